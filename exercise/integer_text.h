@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace exercise {
@@ -16,6 +17,12 @@ struct IntegerConversion {
   std::string error;
 
   bool ok() const { return value.has_value(); }
+};
+
+// A refused conversion, for a caller that lets it reach the error box.
+class ConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Accepts a non-empty string of decimal digits up to 2147483647 inclusive.

@@ -1,0 +1,53 @@
+// The application object: opens the display, knows the application title,
+// runs the event loop, and shows the default error box for any error that
+// escapes a command, after which the program goes on.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace widgets {
+
+class ErrorBox;
+class Form;
+
+// The title rule: the file name without its folder, cut at the first ".",
+// with every character after the first in lower case (UTF-8 aware).
+std::string TitleFromFileName(const std::string& path);
+
+class Application {
+ public:
+  static Application& Instance();
+
+  // Opens the display; on failure prints one line on standard error and
+  // returns false.
+  bool Initialize(const char* fallback_title);
+
+  const std::string& Title() const { return title_; }
+  void SetMainForm(Form* form) { main_form_ = form; }
+  Form* MainForm() const { return main_form_; }
+
+  // Runs until the main window is closed; returns the exit status.
+  int Run();
+
+  // The modal error box: the message with its full stop, a stop icon and one
+  // OK button, captioned with the title. The main window gives up its place
+  // on top while the box is open.
+  void ShowError(const std::string& message);
+
+  // Lets tests look at the open box and answer it without a person: called
+  // once the box is shown, before the loop that waits for OK.
+  using ErrorBoxHook = std::function<void(ErrorBox& box)>;
+  void SetErrorBoxHookForTest(ErrorBoxHook hook) { hook_ = std::move(hook); }
+
+ private:
+  std::string title_;
+  Form* main_form_ = nullptr;
+  ErrorBoxHook hook_;
+};
+
+// Runs a command as the event loop does: an error that escapes it is shown in
+// the error box and the program goes on.
+void RunCommand(const std::function<void()>& command);
+
+}  // namespace widgets

@@ -1,0 +1,80 @@
+// Control models: the auto-size rules of labels and the geometry of shapes.
+#include "control_model.h"
+
+namespace widgets {
+
+void ControlModel::SetLeft(int left) {
+  Rect r = bounds_;
+  r.left = left;
+  Change(r);
+}
+
+void ControlModel::SetWidth(int width) {
+  Rect r = bounds_;
+  r.width = width;
+  Change(r);
+}
+
+void ControlModel::Change(const Rect& bounds) {
+  if (bounds.left == bounds_.left && bounds.top == bounds_.top && bounds.width == bounds_.width &&
+      bounds.height == bounds_.height) {
+    return;
+  }
+  const Rect before = bounds_;
+  bounds_ = bounds;
+  Notify(before);
+}
+
+LabelModel::LabelModel(const TextMetrics& metrics, Rect bounds, FontSpec font, Align align,
+                       bool auto_size, bool transparent, std::string caption)
+    : ControlModel(bounds),
+      metrics_(metrics),
+      font_(font),
+      align_(align),
+      auto_size_(auto_size),
+      transparent_(transparent),
+      caption_(std::move(caption)) {
+  if (auto_size_) Measure();
+}
+
+void LabelModel::SetCaption(const std::string& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  if (auto_size_) {
+    const Rect before = Bounds();
+    Measure();
+    // Measuring may leave the size as it was; the text still changed.
+    if (before.left == Left() && before.width == Width() && before.height == Height()) {
+      Notify(before);
+    }
+  } else {
+    Notify(Bounds());
+  }
+}
+
+void LabelModel::SetAutoSize(bool on) {
+  if (on == auto_size_) return;
+  auto_size_ = on;
+  if (on) Measure();
+}
+
+void LabelModel::SetFontColor(Rgb color) {
+  if (color == color_) return;
+  color_ = color;
+  Notify(Bounds());
+}
+
+int LabelModel::NaturalWidth() const {
+  return metrics_.TextWidth(font_, caption_.empty() ? std::string(" ") : caption_);
+}
+
+void LabelModel::Measure() {
+  Rect r = Bounds();
+  const int width = NaturalWidth();
+  if (align_ == Align::Right) r.left = r.right() - width;
+  r.width = width;
+  r.height = metrics_.LineHeight(font_);
+  Change(r);
+}
+
+}  // namespace widgets

@@ -1,0 +1,100 @@
+// The main form on X11: size hints, frame and stacking requests, centring by
+// the outer size once the window manager has framed the window.
+#include "form.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+#include "x11_window.h"
+
+namespace widgets {
+
+namespace {
+
+bool WindowManagerRunning() {
+  const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0,
+                                        1, False, XA_WINDOW, &type, &format, &count, &rest, &data);
+  const bool running = status == Success && count == 1;
+  if (data != nullptr) XFree(data);
+  return running;
+}
+
+int Centre(int desktop, int outer) { return std::max(0, (desktop - outer) / 2); }
+
+}  // namespace
+
+Form::Form(int client_width, int client_height, const std::string& caption)
+    : Fl_Double_Window(client_width, client_height), caption_(caption) {
+  label(caption_.c_str());
+  color(FL_WHITE);
+  box(FL_FLAT_BOX);
+  size_range(client_width, client_height, client_width, client_height);
+  callback([](Fl_Widget* w, void*) {
+    // Escape must not close the window; the close box and Alt+F4 do.
+    if ((Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD) &&
+        Fl::event_key() == FL_Escape) {
+      return;
+    }
+    static_cast<Form*>(w)->Close();
+  });
+}
+
+void Form::ShowCentred(const char* class_name, const Fl_RGB_Image* icon) {
+  class_name_ = class_name;
+  xclass(class_name_.c_str());
+  if (icon != nullptr) this->icon(icon);
+
+  int desktop_w = 0, desktop_h = 0;
+  x11::DesktopSize(desktop_w, desktop_h);
+  // Without a frame yet, centre the client area; corrected below once the
+  // window manager tells the frame's size.
+  position(Centre(desktop_w, w()), Centre(desktop_h, h()));
+  force_position(1);
+
+  // Hold the window manager off while the window is created and mapped, so
+  // it takes the window on with the frame and stacking asked for here.
+  XGrabServer(fl_display);
+  show();
+  const Window xid = fl_xid(this);
+  x11::SetDialogFrame(xid);
+  x11::SetInitialAbove(xid);
+  XUngrabServer(fl_display);
+  XFlush(fl_display);
+
+  if (!WindowManagerRunning()) return;
+  int l = 0, r = 0, t = 0, b = 0;
+  for (int i = 0; i < 100 && !x11::FrameExtents(xid, l, r, t, b); ++i) Fl::wait(0.005);
+  const int frame_x = Centre(desktop_w, w() + l + r);
+  const int frame_y = Centre(desktop_h, h() + t + b);
+  x11::MoveFrame(xid, frame_x, frame_y);
+}
+
+void Form::SetStayOnTop(bool on) {
+  stay_on_top_ = on;
+  if (shown()) x11::SetAbove(fl_xid(this), on);
+}
+
+void Form::Close() { hide(); }
+
+int Form::handle(int event) {
+  switch (event) {
+    case FL_KEYBOARD:
+    case FL_KEYUP:
+    case FL_SHORTCUT:
+      return 1;  // no key does anything here
+    default:
+      return Fl_Double_Window::handle(event);
+  }
+}
+
+}  // namespace widgets

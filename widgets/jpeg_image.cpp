@@ -1,0 +1,115 @@
+// libjpeg decoding from memory, with errors turned into a return value: a
+// damaged picture must never end the program.
+#include "jpeg_image.h"
+
+#include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "views.h"
+
+namespace widgets {
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+void OnError(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  std::longjmp(err->jump, 1);
+}
+
+void OnMessage(j_common_ptr) {}  // nothing is printed
+
+// Runs the header read and, when rgb is given, the full decode.
+bool Read(const unsigned char* data, std::size_t size, JpegInfo& info,
+          std::vector<unsigned char>* rgb) {
+  info = JpegInfo{};
+  if (data == nullptr || size == 0) return false;
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  cinfo.err = jpeg_std_error(&err.base);
+  err.base.error_exit = OnError;
+  err.base.output_message = OnMessage;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    if (rgb != nullptr) rgb->clear();
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  info.width = static_cast<int>(cinfo.image_width);
+  info.height = static_cast<int>(cinfo.image_height);
+  if (rgb != nullptr) {
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 3;
+    rgb->assign(stride * cinfo.output_height, 255);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW row = rgb->data() + stride * cinfo.output_scanline;
+      jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    // A truncated picture decodes with warnings; treat it as damaged.
+    if (err.base.num_warnings != 0) {
+      jpeg_destroy_decompress(&cinfo);
+      rgb->clear();
+      return false;
+    }
+  }
+  jpeg_destroy_decompress(&cinfo);
+  info.ok = true;
+  return true;
+}
+
+}  // namespace
+
+JpegInfo ReadJpegHeader(const unsigned char* data, std::size_t size) {
+  JpegInfo info;
+  Read(data, size, info, nullptr);
+  return info;
+}
+
+bool DecodeJpeg(const unsigned char* data, std::size_t size, JpegInfo& info,
+                std::vector<unsigned char>& rgb) {
+  return Read(data, size, info, &rgb);
+}
+
+JpegImage::JpegImage(int left, int top, const unsigned char* data, std::size_t size)
+    : Fl_Widget(0, 0, 0, 0), data_(data), size_(size) {
+  const JpegInfo info = ReadJpegHeader(data, size);
+  int ox = 0, oy = 0;
+  ParentOrigin(*this, ox, oy);
+  resize(ox + left, oy + top, info.width, info.height);
+  box(FL_NO_BOX);
+  clear_visible_focus();
+}
+
+JpegImage::~JpegImage() = default;
+
+void JpegImage::draw() {
+  if (!decoded_) {
+    decoded_ = true;
+    ++decode_count_;
+    JpegInfo info;
+    if (DecodeJpeg(data_, size_, info, pixels_) && info.width == w() && info.height == h()) {
+      image_ = std::make_unique<Fl_RGB_Image>(pixels_.data(), info.width, info.height, 3);
+    }
+  }
+  if (image_) {
+    image_->draw(x(), y());
+  } else {
+    fl_color(FL_WHITE);
+    fl_rectf(x(), y(), w(), h());
+  }
+}
+
+}  // namespace widgets

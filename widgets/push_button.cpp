@@ -1,0 +1,94 @@
+// Push buttons in a flat desktop look: face, border, hover and pressed states.
+#include "push_button.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include "application.h"
+#include "fonts.h"
+#include "views.h"
+
+namespace widgets {
+
+PushButton::PushButton(Rect bounds, FontSpec font, const std::string& caption)
+    : Fl_Widget(0, 0, bounds.width, bounds.height), font_(font), caption_(caption) {
+  int ox = 0, oy = 0;
+  ParentOrigin(*this, ox, oy);
+  position(ox + bounds.left, oy + bounds.top);
+  box(FL_NO_BOX);
+  clear_visible_focus();
+}
+
+void PushButton::Click() {
+  if (command_) RunCommand(command_);
+}
+
+bool PushButton::Inside() const {
+  return Fl::event_inside(x(), y(), w(), h()) != 0;
+}
+
+int PushButton::handle(int event) {
+  switch (event) {
+    case FL_ENTER:
+      hover_ = true;
+      redraw();
+      return 1;
+    case FL_LEAVE:
+      hover_ = false;
+      redraw();
+      return 1;
+    case FL_PUSH:
+      if (Fl::event_button() != FL_LEFT_MOUSE) return 1;
+      tracking_ = true;
+      down_ = true;
+      redraw();
+      return 1;
+    case FL_DRAG:
+      if (tracking_ && down_ != Inside()) {
+        down_ = !down_;
+        redraw();
+      }
+      return 1;
+    case FL_RELEASE: {
+      if (!tracking_ || Fl::event_button() != FL_LEFT_MOUSE) return 1;
+      const bool run = Inside();
+      tracking_ = false;
+      down_ = false;
+      hover_ = run;
+      redraw();
+      if (run) Click();
+      return 1;
+    }
+    default:
+      // No focus, no keys, no shortcuts: the drill is worked with the mouse.
+      return 0;
+  }
+}
+
+void PushButton::draw() {
+  Fl_Color face = fl_rgb_color(225, 225, 225);
+  Fl_Color edge = fl_rgb_color(173, 173, 173);
+  if (down_) {
+    face = fl_rgb_color(204, 228, 247);
+    edge = fl_rgb_color(0, 84, 153);
+  } else if (hover_ && !tracking_) {
+    face = fl_rgb_color(229, 241, 251);
+    edge = fl_rgb_color(0, 120, 215);
+  }
+  fl_color(face);
+  fl_rectf(x(), y(), w(), h());
+  fl_color(edge);
+  fl_rect(x(), y(), w(), h());
+
+  fl_push_clip(x() + 1, y() + 1, w() - 2, h() - 2);
+  SelectFont(font_);
+  fl_color(FL_BLACK);
+  const int tw = static_cast<int>(fl_width(caption_.c_str()) + 0.5);
+  const int th = fl_height();
+  const int tx = x() + (w() - tw) / 2;
+  const int ty = y() + (h() - th) / 2 + th - fl_descent();
+  fl_draw(caption_.c_str(), tx, ty);
+  fl_pop_clip();
+}
+
+}  // namespace widgets

@@ -1,0 +1,52 @@
+// FLTK views of the control models: labels and shapes. Each keeps its model,
+// places itself inside its parent, and repaints exactly what a change touched.
+#pragma once
+
+#include <FL/Fl_Widget.H>
+
+#include "control_model.h"
+
+namespace widgets {
+
+// Where the parent's top-left corner lies in window coordinates.
+void ParentOrigin(const Fl_Widget& widget, int& x, int& y);
+
+// Marks a parent-relative rectangle of the widget's window for repainting.
+void DamageArea(Fl_Widget& widget, const Rect& r);
+
+// A rounded rectangle with a 1-px outline, corners cut by an ellipse of the
+// given diameter (FLTK 1.3 has no rounded rectangle of this kind).
+void DrawRoundRect(int x, int y, int w, int h, int ellipse, Fl_Color fill, Fl_Color outline);
+
+class Label : public Fl_Widget {
+ public:
+  // Created inside the current group, at the model's parent-relative bounds.
+  Label(const TextMetrics& metrics, Rect bounds, FontSpec font, Align align, bool auto_size,
+        bool transparent, const std::string& caption);
+
+  LabelModel& model() { return model_; }
+  const LabelModel& model() const { return model_; }
+
+ protected:
+  void draw() override;
+
+ private:
+  void Sync(const Rect& before);
+  LabelModel model_;
+};
+
+class Shape : public Fl_Widget {
+ public:
+  Shape(Rect bounds, ShapeModel::Kind kind);
+
+  ShapeModel& model() { return model_; }
+
+ protected:
+  void draw() override;
+
+ private:
+  void Sync(const Rect& before);
+  ShapeModel model_;
+};
+
+}  // namespace widgets

@@ -1,0 +1,24 @@
+// The few window-manager requests FLTK 1.3 has no call for (EWMH and Motif
+// hints). Kept apart so another back end can replace them.
+#pragma once
+
+namespace widgets {
+namespace x11 {
+
+// The state a window manager reads when it takes the window on.
+void SetInitialAbove(unsigned long window);
+// The EWMH request for a window that is already managed.
+void SetAbove(unsigned long window, bool on);
+// A dialog frame: title, border and close box; moving and closing only.
+void SetDialogFrame(unsigned long window);
+// Frame extents the window manager has set; false if none (yet).
+bool FrameExtents(unsigned long window, int& left, int& right, int& top, int& bottom);
+// Moves the window so that its frame's top-left corner is at (x, y).
+void MoveFrame(unsigned long window, int x, int y);
+// Size of the whole desktop: the root window spans every monitor.
+void DesktopSize(int& width, int& height);
+// Keeps a window above its owner while both are shown.
+void SetTransientFor(unsigned long window, unsigned long owner);
+
+}  // namespace x11
+}  // namespace widgets

@@ -1,0 +1,262 @@
+// TForm1: the control table, the handlers and the mirroring of the
+// exercise's state into captions.
+#include "form1.h"
+
+#include <FL/Fl_Pixmap.H>
+#include <FL/Fl_RGB_Image.H>
+
+#include <stdexcept>
+#include <variant>
+
+#include "application.h"
+#include "integer_text.h"
+#include "resources.h"
+
+namespace window {
+
+using exercise::Operation;
+using widgets::Align;
+using widgets::FontSpec;
+using widgets::ShapeModel;
+
+namespace {
+
+constexpr FontSpec kTimes48{"Times New Roman", 48};
+constexpr FontSpec kTimes32{"Times New Roman", 32};
+constexpr FontSpec kArial19{"Arial", 19};
+constexpr FontSpec kArial16{"Arial", 16};
+constexpr FontSpec kArial15{"Arial", 15};
+constexpr FontSpec kArial13{"Arial", 13};
+constexpr FontSpec kSansSerif16{"MS Sans Serif", 16};
+constexpr FontSpec kNoFont{"", 0};
+
+constexpr Align L = Align::Left;
+constexpr Align C = Align::Center;
+constexpr Align R = Align::Right;
+
+struct RoundFrame {};  // marks a shape row as a rounded counter frame
+
+// Where a row's control goes: its typed member in TForm1.
+using Slot = std::variant<widgets::GroupBox**, widgets::JpegImage**, widgets::Shape**,
+                          std::pair<widgets::Shape**, RoundFrame>, widgets::PushButton**,
+                          widgets::Label**, XPManifest**>;
+
+struct Row {
+  Slot slot;
+  widgets::GroupBox** parent;  // nullptr: the window itself
+  int left, top, width, height;
+  FontSpec font;
+  Align align;
+  bool auto_size;
+  bool transparent;
+  const char* caption;
+};
+
+}  // namespace
+
+TForm1::TForm1(exercise::Exercise& exercise, const widgets::TextMetrics& metrics)
+    : widgets::Form(kClientWidth, kClientHeight, "Обыкновенные дроби"),
+      exercise_(exercise),
+      sign_(exercise.operation() == Operation::Addition ? "+" : "_") {
+  CreateControls(metrics);
+  BindHandlers();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls(const widgets::TextMetrics& m) {
+  const bool add = exercise_.operation() == Operation::Addition;
+  const char* sign = sign_.c_str();
+  const RoundFrame round;
+  // clang-format off
+  const Row rows[] = {
+    // slot                 parent      left top  width height font      align auto  transp caption
+    {&GroupBox1,            nullptr,    8,   8,   880, 345, kSansSerif16, L, false, false,
+        add ? "Сложение дробей с одинаковыми знаменателями"
+            : "Вычитание дробей с одинаковыми знаменателями"},
+    {&Image1,               &GroupBox1, 8,   24,  741, 250, kNoFont,  L, true,  false, ""},
+    {std::make_pair(&Shape4, round), &GroupBox1, 790, 110, 57, 36, kNoFont, L, false, false, ""},
+    {&SpeedButton2,         &GroupBox1, 750, 224, 100, 30,  kArial19, C, false, false, "Сброс"},
+    {&Lbl_ch1,              &GroupBox1, 190, 48,  48,  57,  kTimes48, C, false, true,  "12"},
+    {&Btn_dal,              &GroupBox1, 750, 189, 100, 30,  kArial19, C, false, false, "Далее"},
+    {&SpeedButton3,         &GroupBox1, 750, 259, 100, 30,  kArial19, C, false, false, "Закрыть"},
+    {&Lbl_osh,              &GroupBox1, 790, 110, 57,  36,  kTimes32, C, false, true,  "1,2"},
+    {&Lbl_pl1,              &GroupBox1, 248, add ? 72 : 47, add ? 27 : 24, 55,
+                                                            kTimes48, L, true,  true,  sign},
+    {&Lbl_zn1,              &GroupBox1, 190, 96,  48,  55,  kTimes48, C, false, true,  "12"},
+    {&Shape1,               &GroupBox1, 190, 98,  20,  2,   kNoFont,  L, false, false, ""},
+    {&Lbl_ch2,              &GroupBox1, 290, 48,  48,  57,  kTimes48, C, false, true,  "12"},
+    {&Lbl_zn2,              &GroupBox1, 290, 96,  48,  57,  kTimes48, C, false, true,  "12"},
+    {&Shape2,               &GroupBox1, 290, 98,  47,  2,   kNoFont,  L, false, false, ""},
+    {&Lbl_r1,               &GroupBox1, 340, 72,  27,  55,  kTimes48, L, true,  true,  "="},
+    {&Shape3,               &GroupBox1, 390, 98,  47,  2,   kNoFont,  L, false, false, ""},
+    {&Lbl_ch3,              &GroupBox1, 390, 48,  48,  55,  kTimes48, C, false, true,  "12"},
+    {&Lbl_zn3,              &GroupBox1, 390, 96,  48,  55,  kTimes48, C, false, true,  "12"},
+    {&Label6,               &GroupBox1, 780, 150, 64,  22,  kArial19, L, true,  false, "ошибки"},
+    {&Lbl_r2,               &GroupBox1, 444, 72,  27,  55,  kTimes48, L, true,  true,  "="},
+    {&Lbl_ch5,              &GroupBox1, 518, 48,  48,  55,  kTimes48, C, true,  true,  "12"},
+    {&Shape5,               &GroupBox1, 518, 98,  47,  2,   kNoFont,  L, false, false, ""},
+    {&Lbl_zn5,              &GroupBox1, 518, 96,  48,  55,  kTimes48, C, false, true,  "12"},
+    {&Lbl_ch4,              &GroupBox1, 454, 48,  48,  55,  kTimes48, C, false, true,  "12"},
+    {&Lbl_pl2,              &GroupBox1, 432, add ? 50 : 24, add ? 27 : 24, 55,
+                                                            kTimes48, L, true,  true,  sign},
+    {&Label1,               &GroupBox1, 780, 78,  70,  22,  kArial19, L, true,  false, "задания"},
+    {std::make_pair(&Shape6, round), &GroupBox1, 790, 38, 57, 36, kNoFont, L, false, false, ""},
+    {&Lbl_zad,              &GroupBox1, 790, 38,  57,  36,  kTimes32, C, false, true,  "1,2"},
+    {&SpeedButton1,         &GroupBox1, 623, 218, 80,  20,  kArial15, C, false, false, "сократить"},
+    {&GB_01,                &GroupBox1, 445, 180, 135, 110, kSansSerif16, L, false, false,
+        add ? "сумма" : "разность"},
+    {&SpeedButton27,        &GB_01,     55,  40,  23,  20,  kArial16, C, false, false, "7"},
+    {&SpeedButton28,        &GB_01,     80,  40,  23,  20,  kArial16, C, false, false, "8"},
+    {&SpeedButton29,        &GB_01,     105, 40,  23,  20,  kArial16, C, false, false, "9"},
+    {&SpeedButton30,        &GB_01,     105, 61,  23,  20,  kArial16, C, false, false, "4"},
+    {&SpeedButton31,        &GB_01,     5,   40,  23,  20,  kArial16, C, false, false, "5"},
+    {&SpeedButton32,        &GB_01,     30,  40,  23,  20,  kArial16, C, false, false, "6"},
+    {&SpeedButton33,        &GB_01,     30,  61,  23,  20,  kArial16, C, false, false, "1"},
+    {&SpeedButton34,        &GB_01,     55,  61,  23,  20,  kArial16, C, false, false, "2"},
+    {&SpeedButton35,        &GB_01,     80,  61,  23,  20,  kArial16, C, false, false, "3"},
+    {&SpeedButton36,        &GB_01,     5,   61,  23,  20,  kArial16, C, false, false, "0"},
+    {&SpeedButton37,        &GB_01,     5,   82,  48,  20,  kArial13, C, false, false, "<<<"},
+    {&Nod_ver,              &GB_01,     75,  16,  53,  22,  kArial19, R, true,  true,  "верно"},
+    {&SpeedButton38,        &GB_01,     55,  82,  73,  20,  kArial15, C, false, false, "проверка"},
+    {&XPManifest1,          nullptr,    0,   0,   0,   0,   kNoFont,  L, false, false, ""},
+  };
+  // clang-format on
+
+  for (const Row& row : rows) {
+    Fl_Group::current(row.parent != nullptr ? static_cast<Fl_Group*>(*row.parent)
+                                            : static_cast<Fl_Group*>(this));
+    const widgets::Rect bounds{row.left, row.top, row.width, row.height};
+    std::visit(
+        [&](auto slot) {
+          using T = decltype(slot);
+          if constexpr (std::is_same_v<T, widgets::GroupBox**>) {
+            *slot = new widgets::GroupBox(bounds, row.font, row.caption);
+            (*slot)->end();
+          } else if constexpr (std::is_same_v<T, widgets::JpegImage**>) {
+            *slot = new widgets::JpegImage(row.left, row.top, kIllustrationJpeg,
+                                           kIllustrationJpeg_size);
+          } else if constexpr (std::is_same_v<T, widgets::Shape**>) {
+            *slot = new widgets::Shape(bounds, ShapeModel::Kind::Bar);
+          } else if constexpr (std::is_same_v<T, std::pair<widgets::Shape**, RoundFrame>>) {
+            *slot.first = new widgets::Shape(bounds, ShapeModel::Kind::RoundFrame);
+          } else if constexpr (std::is_same_v<T, widgets::PushButton**>) {
+            *slot = new widgets::PushButton(bounds, row.font, row.caption);
+          } else if constexpr (std::is_same_v<T, widgets::Label**>) {
+            *slot = new widgets::Label(m, bounds, row.font, row.align, row.auto_size,
+                                       row.transparent, row.caption);
+          } else {
+            manifest_ = std::make_unique<XPManifest>();
+            *slot = manifest_.get();
+          }
+        },
+        row.slot);
+  }
+  Fl_Group::current(nullptr);
+  end();
+  // The keypad box has a window of its own in the design, so it paints over
+  // every plain control of the outer box: draw it last.
+  GroupBox1->add(GB_01);
+
+  line_.reset(new ExerciseLine{Lbl_ch1->model(), Lbl_zn1->model(), Shape1->model(),
+                               Lbl_pl1->model(), Lbl_ch2->model(), Lbl_zn2->model(),
+                               Shape2->model(), Lbl_r1->model(),  Lbl_ch3->model(),
+                               Lbl_pl2->model(), Lbl_ch4->model(), Shape3->model(),
+                               Lbl_zn3->model(), Lbl_r2->model(),  Lbl_ch5->model(),
+                               Shape5->model(),  Lbl_zn5->model()});
+}
+
+void TForm1::BindHandlers() {
+  const struct {
+    widgets::PushButton* button;
+    void (TForm1::*handler)();
+  } bindings[] = {
+      {Btn_dal, &TForm1::Btn_dalClick},         {SpeedButton3, &TForm1::SpeedButton3Click},
+      {SpeedButton2, &TForm1::SpeedButton2Click}, {SpeedButton31, &TForm1::SpeedButton31Click},
+      {SpeedButton32, &TForm1::SpeedButton32Click}, {SpeedButton36, &TForm1::SpeedButton36Click},
+      {SpeedButton27, &TForm1::SpeedButton27Click}, {SpeedButton28, &TForm1::SpeedButton28Click},
+      {SpeedButton29, &TForm1::SpeedButton29Click}, {SpeedButton33, &TForm1::SpeedButton33Click},
+      {SpeedButton34, &TForm1::SpeedButton34Click}, {SpeedButton35, &TForm1::SpeedButton35Click},
+      {SpeedButton30, &TForm1::SpeedButton30Click}, {SpeedButton37, &TForm1::SpeedButton37Click},
+      {SpeedButton38, &TForm1::SpeedButton38Click}, {SpeedButton1, &TForm1::SpeedButton1Click},
+  };
+  for (const auto& b : bindings) {
+    b.button->SetCommand([this, handler = b.handler] { (this->*handler)(); });
+  }
+}
+
+void TForm1::ShowMain(const char* class_name) {
+  if (!icon_) {
+    Fl_Pixmap pixmap(MainIconXpm());
+    icon_ = std::make_unique<Fl_RGB_Image>(&pixmap);
+  }
+  ShowCentred(class_name, icon_.get());
+}
+
+void TForm1::ShowCounters() {
+  Lbl_zad->model().SetCaption(exercise::IntToStr(exercise_.TaskCount()));
+  Lbl_osh->model().SetCaption(exercise::IntToStr(exercise_.ErrorCount()));
+}
+
+void TForm1::ShowNewTask() {
+  Nod_ver->model().SetCaption("");  // the colour stays as the last check set it
+  ShowTask(*line_, exercise_.task(), sign_);
+  ShowCounters();
+}
+
+void TForm1::FormCreate() {
+  exercise_.StartExercise();
+  Lbl_ch3->model().SetCaption("");
+  Lbl_zn3->model().SetCaption("");
+  ShowNewTask();
+}
+
+void TForm1::Btn_dalClick() {
+  exercise_.NewTask();
+  ShowNewTask();
+}
+
+void TForm1::SpeedButton3Click() { Close(); }
+
+void TForm1::SpeedButton2Click() {
+  exercise_.ResetCounters();
+  ShowNewTask();
+}
+
+void TForm1::DigitKey(char digit) {
+  if (exercise_.AppendDigit(digit)) ShowAnswerAfterDigit(*line_, exercise_.AnswerNumerator());
+}
+
+void TForm1::SpeedButton31Click() { DigitKey('5'); }
+void TForm1::SpeedButton32Click() { DigitKey('6'); }
+void TForm1::SpeedButton36Click() { DigitKey('0'); }
+void TForm1::SpeedButton27Click() { DigitKey('7'); }
+void TForm1::SpeedButton28Click() { DigitKey('8'); }
+void TForm1::SpeedButton29Click() { DigitKey('9'); }
+void TForm1::SpeedButton33Click() { DigitKey('1'); }
+void TForm1::SpeedButton34Click() { DigitKey('2'); }
+void TForm1::SpeedButton35Click() { DigitKey('3'); }
+void TForm1::SpeedButton30Click() { DigitKey('4'); }
+
+void TForm1::SpeedButton37Click() {
+  exercise_.ClearAnswer();
+  ShowAnswerCleared(*line_);
+}
+
+void TForm1::SpeedButton38Click() {
+  const exercise::CommandOutcome outcome = exercise_.CheckAnswer();
+  if (!outcome.ok) throw exercise::ConvertError(outcome.error);
+  const bool right = exercise_.verdict() == exercise::Verdict::Correct;
+  Nod_ver->model().SetCaption(right ? "верно" : "ошибка");
+  Nod_ver->model().SetFontColor(right ? clGreen : clRed);
+  ShowCounters();
+}
+
+void TForm1::SpeedButton1Click() {
+  const exercise::CommandOutcome outcome = exercise_.ReduceAnswer();
+  if (!outcome.ok) throw exercise::ConvertError(outcome.error);
+  ShowAnswerAfterReduction(*line_, exercise_.AnswerNumerator(), exercise_.AnswerDenominator());
+}
+
+}  // namespace window
