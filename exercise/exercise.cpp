@@ -63,7 +63,7 @@ void Exercise::StartExercise() {
 }
 
 void Exercise::NewTask() {
-  verdict_ = Verdict::None;
+  verdict_ = Verdict::Empty;
   task_ = DrawTask(operation_, random_);
   answer_numerator_.clear();
   answer_denominator_ = IntToStr(task_.Zn1);

@@ -44,7 +44,7 @@ Task DrawTask(Operation operation, RandomSource& random);
 
 std::int32_t ExpectedNumerator(Operation operation, const Task& task);
 
-enum class Verdict { None, Correct, Wrong };
+enum class Verdict { Empty, Correct, Wrong };
 
 // What "проверка" and "сократить" report: on a failed conversion nothing has
 // changed and `error` holds the message for the error box.
@@ -94,7 +94,7 @@ class Exercise {
   Task task_;
   std::int32_t task_count_ = 0;
   std::int32_t error_count_ = 0;
-  Verdict verdict_ = Verdict::None;
+  Verdict verdict_ = Verdict::Empty;
   std::string answer_numerator_;
   std::string answer_denominator_;
 };

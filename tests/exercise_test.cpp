@@ -126,7 +126,7 @@ TEST(Counters, StartNextAndReset) {
   EXPECT_EQ(d.ex.task().Ch1, 7);
   EXPECT_EQ(d.ex.AnswerNumerator(), "");
   EXPECT_EQ(d.ex.AnswerDenominator(), "12");
-  EXPECT_EQ(d.ex.verdict(), Verdict::None);
+  EXPECT_EQ(d.ex.verdict(), Verdict::Empty);
 
   // Three presses of "Далее" without answering: four tasks counted.
   d.random.Append({0, 1, 0, 1, 2, 3, 4, 5, 6});
@@ -154,7 +154,7 @@ TEST(Counters, ErrorsSurviveNewTasksAndResetClearsThem) {
   d.ex.NewTask();
   EXPECT_EQ(d.ex.ErrorCount(), 2);
   EXPECT_EQ(d.ex.TaskCount(), 2);
-  EXPECT_EQ(d.ex.verdict(), Verdict::None);
+  EXPECT_EQ(d.ex.verdict(), Verdict::Empty);
 
   d.random.Append({0, 1, 0});
   d.ex.ResetCounters();
@@ -333,7 +333,7 @@ TEST(ReduceAnswer, Results) {
     ASSERT_TRUE(d.ex.ReduceAnswer().ok);
     EXPECT_EQ(d.ex.AnswerNumerator(), row.num);
     EXPECT_EQ(d.ex.AnswerDenominator(), row.den);
-    EXPECT_EQ(d.ex.verdict(), Verdict::None);
+    EXPECT_EQ(d.ex.verdict(), Verdict::Empty);
     EXPECT_EQ(d.ex.ErrorCount(), 0);
   }
 }

@@ -1,0 +1,96 @@
+// Auto-size rules of labels, with fixed metrics.
+#include "control_model.h"
+
+#include <gtest/gtest.h>
+
+#include "fixed_metrics.h"
+
+using widgets::Align;
+using widgets::LabelModel;
+using widgets::Rect;
+
+namespace {
+
+const FixedMetrics kMetrics;
+constexpr widgets::FontSpec kFont{"Times New Roman", 48};
+
+LabelModel MakeLabel(Align align, bool auto_size, const char* caption) {
+  return LabelModel(kMetrics, Rect{100, 48, 53, 22}, kFont, align, auto_size, true, caption);
+}
+
+}  // namespace
+
+TEST(LabelAutoSize, FollowsTheCaptionFromItsFixedEdge) {
+  struct Row {
+    const char* name;
+    Align align;
+    const char* caption;
+    int left, width;
+  };
+  const Row rows[] = {
+      {"left aligned grows to the right", Align::Left, "123", 100, 72},
+      {"centred grows to the right", Align::Center, "123", 100, 72},
+      {"right aligned keeps its right edge", Align::Right, "123", 153 - 72, 72},
+      {"right aligned shrinks towards its right edge", Align::Right, "1", 153 - 24, 24},
+      {"empty caption measures as a space", Align::Left, "", 100, 12},
+      {"empty right-aligned caption", Align::Right, "", 153 - 12, 12},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Created fixed at the design size, then switched on: measured at once.
+    LabelModel label = MakeLabel(row.align, false, "55");
+    EXPECT_EQ(label.Width(), 53);
+    label.SetAutoSize(true);
+    EXPECT_EQ(label.Width(), 48);
+    label.SetCaption(row.caption);
+    EXPECT_EQ(label.Left(), row.left);
+    EXPECT_EQ(label.Width(), row.width);
+    EXPECT_EQ(label.Height(), 55);
+    EXPECT_EQ(label.Top(), 48);
+  }
+}
+
+TEST(LabelAutoSize, OffKeepsTheSizeAndWrittenWidthsHoldUntilTheNextMeasure) {
+  LabelModel label = MakeLabel(Align::Center, true, "12");
+  EXPECT_EQ(label.Width(), 48);
+
+  label.SetAutoSize(false);
+  EXPECT_EQ(label.Width(), 48);
+  label.SetCaption("12345");  // fixed: the text is cut, the width stays
+  EXPECT_EQ(label.Width(), 48);
+
+  label.SetAutoSize(true);
+  EXPECT_EQ(label.Width(), 120);
+  label.SetWidth(200);  // holds while the caption does not change
+  EXPECT_EQ(label.Width(), 200);
+  label.SetCaption("12345");  // the same text: no re-measure
+  EXPECT_EQ(label.Width(), 200);
+  label.SetCaption("1");
+  EXPECT_EQ(label.Width(), 24);
+}
+
+TEST(LabelObserver, HearsEveryVisibleChangeOnce) {
+  LabelModel label = MakeLabel(Align::Right, true, "верно");
+  int changes = 0;
+  Rect before_last;
+  label.SetObserver([&](const Rect& before) {
+    ++changes;
+    before_last = before;
+  });
+  const Rect start = label.Bounds();
+  label.SetCaption("ошибка");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(before_last.left, start.left);
+  label.SetCaption("ошибка");
+  EXPECT_EQ(changes, 1);
+  label.SetFontColor({255, 0, 0});
+  EXPECT_EQ(changes, 2);
+  label.SetFontColor({255, 0, 0});
+  EXPECT_EQ(changes, 2);
+  // Same measured size, other text: still repainted.
+  LabelModel digits = MakeLabel(Align::Left, true, "12");
+  int digit_changes = 0;
+  digits.SetObserver([&](const Rect&) { ++digit_changes; });
+  digits.SetCaption("34");
+  EXPECT_EQ(digit_changes, 1);
+}

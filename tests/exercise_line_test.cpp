@@ -1,0 +1,227 @@
+// The exercise line's layout with the widths of the form's fonts fixed, so
+// every left edge and width is known to the pixel without a display.
+#include "exercise_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixed_metrics.h"
+
+using exercise::Task;
+using widgets::Align;
+using widgets::LabelModel;
+using widgets::Rect;
+using widgets::ShapeModel;
+
+namespace {
+
+const FixedMetrics kMetrics;
+constexpr widgets::FontSpec kTimes48{"Times New Roman", 48};
+
+// The line's controls with the form's design-time edges and auto-size modes.
+struct Line {
+  static LabelModel Fraction(int left, int top, bool auto_size = false) {
+    return LabelModel(kMetrics, Rect{left, top, 48, 55}, kTimes48, Align::Center, auto_size, true,
+                      "12");
+  }
+  static LabelModel Sign(int left, int top, const char* caption) {
+    return LabelModel(kMetrics, Rect{left, top, 27, 55}, kTimes48, Align::Left, true, true,
+                      caption);
+  }
+  static ShapeModel Bar(int left, int width) {
+    return ShapeModel(Rect{left, 98, width, 2}, ShapeModel::Kind::Bar);
+  }
+
+  explicit Line(const char* sign) : pl1(Sign(248, 72, sign)), pl2(Sign(432, 50, sign)) {}
+
+  LabelModel ch1 = Fraction(190, 48), zn1 = Fraction(190, 96);
+  ShapeModel bar1 = Bar(190, 20);
+  LabelModel pl1;
+  LabelModel ch2 = Fraction(290, 48), zn2 = Fraction(290, 96);
+  ShapeModel bar2 = Bar(290, 47);
+  LabelModel r1 = Sign(340, 72, "=");
+  LabelModel ch3 = Fraction(390, 48);
+  LabelModel pl2;
+  LabelModel ch4 = Fraction(454, 48);
+  ShapeModel bar3 = Bar(390, 47);
+  LabelModel zn3 = Fraction(390, 96);
+  LabelModel r2 = Sign(444, 72, "=");
+  LabelModel ch5 = Fraction(518, 48, true);
+  ShapeModel bar5 = Bar(518, 47);
+  LabelModel zn5 = Fraction(518, 96);
+  window::ExerciseLine line{ch1, zn1, bar1, pl1, ch2, zn2, bar2, r1, ch3,
+                            pl2, ch4, bar3, zn3, r2,  ch5, bar5, zn5};
+};
+
+void ExpectAt(const widgets::ControlModel& c, int left, int width, const char* what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(c.Left(), left);
+  EXPECT_EQ(c.Width(), width);
+}
+
+}  // namespace
+
+TEST(ShowTask, WorkedExampleOfAddition) {
+  Line l("+");
+  window::ShowTask(l.line, Task{7, 12, 9, 12}, "+");
+  ExpectAt(l.bar1, 190, 48, "Shape1");
+  ExpectAt(l.ch1, 190, 48, "Lbl_ch1");
+  ExpectAt(l.zn1, 190, 48, "Lbl_zn1");
+  EXPECT_EQ(l.pl1.Left(), 248);
+  ExpectAt(l.bar2, 285, 48, "Shape2");
+  ExpectAt(l.ch2, 285, 48, "Lbl_ch2");
+  ExpectAt(l.zn2, 285, 48, "Lbl_zn2");
+  EXPECT_EQ(l.r1.Left(), 343);
+  ExpectAt(l.ch3, 390, 24, "Lbl_ch3");
+  ExpectAt(l.pl2, 424, 27, "Lbl_pl2");
+  ExpectAt(l.ch4, 461, 24, "Lbl_ch4");
+  ExpectAt(l.bar3, 390, 95, "Shape3");
+  ExpectAt(l.zn3, 390, 95, "Lbl_zn3");
+  ExpectAt(l.r2, 495, 27, "Lbl_r2");
+  ExpectAt(l.bar5, 532, 48, "Shape5");
+  ExpectAt(l.zn5, 532, 48, "Lbl_zn5");
+  EXPECT_EQ(l.ch5.Left(), 532);
+
+  EXPECT_EQ(l.ch3.Caption(), "7");
+  EXPECT_EQ(l.pl2.Caption(), "+");
+  EXPECT_EQ(l.ch4.Caption(), "9");
+  EXPECT_EQ(l.zn3.Caption(), "12");
+  EXPECT_EQ(l.r2.Caption(), "=");
+  EXPECT_EQ(l.ch5.Caption(), "");
+  EXPECT_EQ(l.zn5.Caption(), "12");
+  // The task fractions end with both labels fixed.
+  EXPECT_FALSE(l.ch1.AutoSize());
+  EXPECT_FALSE(l.zn1.AutoSize());
+  EXPECT_FALSE(l.ch2.AutoSize());
+  EXPECT_FALSE(l.zn2.AutoSize());
+}
+
+TEST(ShowTask, WorkedExampleOfSubtraction) {
+  Line l("_");
+  window::ShowTask(l.line, Task{9, 12, 7, 12}, "_");
+  EXPECT_EQ(l.pl1.Left(), 248);
+  EXPECT_EQ(l.pl1.Width(), 24);
+  ExpectAt(l.bar2, 282, 48, "Shape2");
+  EXPECT_EQ(l.r1.Left(), 340);
+  ExpectAt(l.pl2, 424, 24, "Lbl_pl2");
+  ExpectAt(l.ch4, 458, 24, "Lbl_ch4");
+  ExpectAt(l.bar3, 390, 92, "Shape3");
+  ExpectAt(l.r2, 492, 27, "Lbl_r2");
+  ExpectAt(l.bar5, 529, 48, "Shape5");
+  EXPECT_EQ(l.pl2.Caption(), "_");
+}
+
+TEST(ShowTask, FractionWidths) {
+  struct Row {
+    const char* name;
+    Task task;
+    int bar1, ch1, zn1;  // widths of the first fraction
+    int pl1;             // left edge of the sign after it
+    int bar3, r2, bar5;
+  };
+  const Row rows[] = {
+      {"one digit over two", {7, 12, 9, 12}, 48, 48, 48, 248, 95, 495, 48},
+      {"two digits over one", {12, 5, 3, 5}, 48, 48, 48, 248, 119, 519, 24},
+      {"equal widths, two digits", {13, 12, 11, 12}, 48, 48, 48, 248, 143, 543, 48},
+      {"equal widths, one digit", {5, 7, 3, 7}, 24, 24, 24, 224, 95, 495, 24},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Line l("+");
+    window::ShowTask(l.line, row.task, "+");
+    EXPECT_EQ(l.bar1.Width(), row.bar1);
+    EXPECT_EQ(l.ch1.Width(), row.ch1);
+    EXPECT_EQ(l.zn1.Width(), row.zn1);
+    EXPECT_EQ(l.pl1.Left(), row.pl1);
+    // The worked step always starts at its anchor, whatever came before.
+    EXPECT_EQ(l.ch3.Left(), 390);
+    EXPECT_EQ(l.bar3.Left(), 390);
+    EXPECT_EQ(l.bar3.Width(), l.ch4.Left() + l.ch4.Width() - l.ch3.Left());
+    EXPECT_EQ(l.bar3.Width(), row.bar3);
+    EXPECT_EQ(l.r2.Left(), row.r2);
+    EXPECT_EQ(l.bar5.Width(), row.bar5);
+    EXPECT_EQ(l.bar5.Width(), l.zn5.Width());
+  }
+}
+
+TEST(ShowTask, SameCaptionsAgainStillEndWithNaturalWidths) {
+  Line l("+");
+  window::ShowTask(l.line, Task{7, 12, 9, 12}, "+");
+  window::ShowTask(l.line, Task{7, 12, 9, 12}, "+");
+  ExpectAt(l.ch1, 190, 48, "Lbl_ch1");
+  ExpectAt(l.ch3, 390, 24, "Lbl_ch3");
+  ExpectAt(l.bar3, 390, 95, "Shape3");
+  // A one-digit task after a two-digit one shrinks back.
+  window::ShowTask(l.line, Task{5, 7, 3, 7}, "+");
+  ExpectAt(l.ch1, 190, 24, "Lbl_ch1 after shrinking");
+  ExpectAt(l.zn3, 390, 95, "Lbl_zn3 after shrinking");
+  ExpectAt(l.bar2, 261, 24, "Shape2 after shrinking");
+}
+
+TEST(AnswerFraction, DigitsClearAndReduction) {
+  // Steps on the answer of 7/12 + 9/12, answer fraction at 532 over "12".
+  struct Step {
+    const char* name;
+    char action;  // 'd' digit text, 'c' clear, 'r' reduce to (num, den)
+    const char* num;
+    const char* den;
+    int bar, ch5, zn5;
+    bool ch5_auto, zn5_auto;
+  };
+  const Step steps[] = {
+      {"one digit: narrower, stretched to the bar", 'd', "1", "12", 48, 48, 48, false, true},
+      {"equal widths: denominator fixed", 'd', "16", "12", 48, 48, 48, true, false},
+      {"wider numerator widens bar and denominator", 'd', "163", "12", 72, 72, 72, true, false},
+      {"clear leaves the bar wide", 'c', "", "12", 72, 12, 72, true, false},
+      {"digit after clear refits", 'd', "8", "12", 48, 48, 48, false, true},
+      {"reduction to one digit over one: numerator fixed", 'r', "2", "3", 24, 24, 24, false, true},
+      {"digit after reduction appends", 'd', "23", "3", 48, 48, 48, true, false},
+      {"reduction with a wider numerator", 'r', "23", "3", 48, 48, 48, true, false},
+      {"reduction with a wider denominator", 'r', "1", "12", 48, 48, 48, false, true},
+  };
+  Line l("+");
+  window::ShowTask(l.line, Task{7, 12, 9, 12}, "+");
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.action == 'd') window::ShowAnswerAfterDigit(l.line, s.num);
+    if (s.action == 'c') window::ShowAnswerCleared(l.line);
+    if (s.action == 'r') window::ShowAnswerAfterReduction(l.line, s.num, s.den);
+    EXPECT_EQ(l.ch5.Caption(), s.num);
+    EXPECT_EQ(l.zn5.Caption(), s.den);
+    EXPECT_EQ(l.bar5.Width(), s.bar);
+    EXPECT_EQ(l.ch5.Width(), s.ch5);
+    EXPECT_EQ(l.zn5.Width(), s.zn5);
+    EXPECT_EQ(l.ch5.AutoSize(), s.ch5_auto);
+    EXPECT_EQ(l.zn5.AutoSize(), s.zn5_auto);
+    // The fraction never moves: it grows to the right.
+    EXPECT_EQ(l.bar5.Left(), 532);
+    EXPECT_EQ(l.ch5.Left(), 532);
+    EXPECT_EQ(l.zn5.Left(), 532);
+  }
+}
+
+TEST(AnswerFraction, NewTaskAfterAWideAnswerFitsTheDenominatorAgain) {
+  Line l("+");
+  window::ShowTask(l.line, Task{7, 12, 9, 12}, "+");
+  window::ShowAnswerAfterDigit(l.line, "12345");
+  window::ShowTask(l.line, Task{5, 7, 3, 7}, "+");
+  EXPECT_EQ(l.zn5.Caption(), "7");
+  EXPECT_EQ(l.bar5.Width(), 24);
+  EXPECT_EQ(l.zn5.Width(), 24);
+  EXPECT_EQ(l.ch5.Caption(), "");
+  EXPECT_EQ(l.ch5.Left(), l.bar5.Left());
+}
+
+TEST(FitFractionBar, TieGoesToTheNamedLabel) {
+  for (bool fix_numerator : {false, true}) {
+    SCOPED_TRACE(fix_numerator ? "numerator named" : "denominator named");
+    LabelModel num = Line::Fraction(0, 48, true);
+    LabelModel den = Line::Fraction(0, 96, true);
+    ShapeModel bar = Line::Bar(0, 0);
+    window::FitFractionBar(num, den, bar, fix_numerator ? num : den);
+    EXPECT_EQ(bar.Width(), 48);
+    EXPECT_EQ(num.AutoSize(), !fix_numerator);
+    EXPECT_EQ(den.AutoSize(), fix_numerator);
+  }
+}

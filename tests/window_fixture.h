@@ -1,0 +1,122 @@
+// A real main window in process, under the test's display: built with exact
+// draws, pressed through FLTK's own event dispatch, read back as pixels.
+#pragma once
+
+#include <FL/Fl.H>
+#include <FL/Fl_Image_Surface.H>
+#include <FL/Fl_RGB_Image.H>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "error_box.h"
+#include "exercise.h"
+#include "fonts.h"
+#include "form1.h"
+#include "scripted_random.h"
+
+// Opens the display once per test binary.
+inline void OpenDisplayOnce() {
+  static const bool open = widgets::Application::Instance().Initialize("window_test");
+  ASSERT_TRUE(open) << "these tests need an X display";
+}
+
+struct TestWindow {
+  TestWindow(exercise::Operation op, std::vector<int> draws)
+      : random(std::move(draws)), drill(op, random), form(drill, metrics) {
+    widgets::Application::Instance().SetMainForm(&form);
+    form.ShowMain(op == exercise::Operation::Addition ? "fractadd" : "fractsub");
+    Fl::flush();
+  }
+  ~TestWindow() {
+    widgets::Application::Instance().SetMainForm(nullptr);
+    form.hide();
+    Fl::flush();
+  }
+
+  ScriptedRandom random;
+  exercise::Exercise drill;
+  widgets::FltkTextMetrics metrics;
+  window::TForm1 form;
+};
+
+// Window coordinates of a widget's centre.
+inline void Centre(const Fl_Widget& w, int& x, int& y) {
+  x = w.x() + w.w() / 2;
+  y = w.y() + w.h() / 2;
+}
+
+// A pointer event at window coordinates (x, y), sent through FLTK.
+inline void SendMouse(Fl_Window& window, int event, int x, int y, int clicks = 0) {
+  Fl::e_x = x;
+  Fl::e_y = y;
+  Fl::e_x_root = window.x() + x;
+  Fl::e_y_root = window.y() + y;
+  Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+  Fl::e_clicks = clicks;
+  Fl::e_state = event == FL_RELEASE ? 0 : FL_BUTTON1;
+  Fl::handle(event, &window);
+}
+
+// A press and release over a control, as a pupil's click.
+inline void Press(Fl_Window& window, const Fl_Widget& target) {
+  int x = 0, y = 0;
+  Centre(target, x, y);
+  SendMouse(window, FL_MOVE, x, y);
+  SendMouse(window, FL_PUSH, x, y);
+  SendMouse(window, FL_RELEASE, x, y);
+}
+
+inline void SendKey(Fl_Window& window, int key, const char* text) {
+  Fl::e_keysym = key;
+  Fl::e_text = const_cast<char*>(text);
+  Fl::e_length = static_cast<int>(std::string(text).size());
+  Fl::handle(FL_KEYBOARD, &window);
+  Fl::handle(FL_KEYUP, &window);
+}
+
+// The window as drawn, independent of what else is on the screen.
+class Snapshot {
+ public:
+  explicit Snapshot(Fl_Window& window) : w_(window.w()), h_(window.h()) {
+    Fl_Image_Surface surface(w_, h_);
+    surface.set_current();
+    surface.draw(&window);
+    image_.reset(surface.image());
+    Fl_Display_Device::display_device()->set_current();
+  }
+  struct Rgb {
+    int r, g, b;
+  };
+  Rgb At(int x, int y) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(image_->data()[0]);
+    const int d = image_->d();
+    const unsigned char* q = p + (y * w_ + x) * d;
+    return {q[0], q[1], q[2]};
+  }
+  // How many pixels of the rectangle have exactly this colour.
+  int Count(int x, int y, int w, int h, Rgb c) const {
+    int n = 0;
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i) {
+        const Rgb p = At(i, j);
+        if (p.r == c.r && p.g == c.g && p.b == c.b) ++n;
+      }
+    return n;
+  }
+  bool SameAs(const Snapshot& o) const {
+    for (int j = 0; j < h_; ++j)
+      for (int i = 0; i < w_; ++i) {
+        const Rgb a = At(i, j), b = o.At(i, j);
+        if (a.r != b.r || a.g != b.g || a.b != b.b) return false;
+      }
+    return true;
+  }
+
+ private:
+  int w_, h_;
+  std::unique_ptr<Fl_RGB_Image> image_;
+};

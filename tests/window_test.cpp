@@ -1,0 +1,410 @@
+// The main window in process, with the real fonts: layout to the pixel, the
+// start state, every command, the verdict's colours and the error box.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "integer_text.h"
+#include "window_fixture.h"
+
+using exercise::Operation;
+using widgets::Label;
+
+namespace {
+
+// Window coordinates of a point given in GroupBox1's coordinates.
+constexpr int kBoxX = 8, kBoxY = 8;
+// The keypad box inside GroupBox1.
+constexpr int kPadX = kBoxX + 445, kPadY = kBoxY + 180;
+
+// 7/12 + 9/12 for addition; 9/12 _ 7/12 for subtraction.
+std::vector<int> WorkedExampleDraws(Operation op) {
+  return op == Operation::Addition ? std::vector<int>{5, 10, 7} : std::vector<int>{7, 5, 10};
+}
+
+// A task none of whose numbers is 12, so a design placeholder would show.
+std::vector<int> PlainDraws(Operation op) {
+  return op == Operation::Addition ? std::vector<int>{5, 7, 3} : std::vector<int>{7, 3, 7};
+}
+
+const char* Name(Operation op) { return op == Operation::Addition ? "addition" : "subtraction"; }
+
+struct Geometry {
+  int left, width;
+};
+
+Geometry Of(const Label* l) { return {l->model().Left(), l->model().Width()}; }
+Geometry Of(const widgets::Shape* s) {
+  return {const_cast<widgets::Shape*>(s)->model().Left(),
+          const_cast<widgets::Shape*>(s)->model().Width()};
+}
+
+void ExpectGeometry(Geometry got, int left, int width, const char* what) {
+  EXPECT_EQ(got.left, left) << what;
+  EXPECT_EQ(got.width, width) << what;
+}
+
+std::vector<std::string> AllCaptions(window::TForm1& f) {
+  std::vector<std::string> out;
+  for (Label* l : {f.Lbl_ch1, f.Lbl_zn1, f.Lbl_pl1, f.Lbl_ch2, f.Lbl_zn2, f.Lbl_r1, f.Lbl_ch3,
+                   f.Lbl_zn3, f.Lbl_pl2, f.Lbl_ch4, f.Lbl_r2, f.Lbl_ch5, f.Lbl_zn5, f.Lbl_zad,
+                   f.Lbl_osh, f.Nod_ver, f.Label1, f.Label6}) {
+    out.push_back(l->model().Caption());
+  }
+  return out;
+}
+
+std::vector<int> AllGeometry(window::TForm1& f) {
+  std::vector<int> out;
+  for (Fl_Widget* w : std::vector<Fl_Widget*>{f.Lbl_ch1, f.Lbl_zn1, f.Shape1, f.Lbl_ch5,
+                                              f.Lbl_zn5, f.Shape5, f.Nod_ver}) {
+    out.insert(out.end(), {w->x(), w->y(), w->w(), w->h()});
+  }
+  return out;
+}
+
+class MainWindow : public ::testing::TestWithParam<Operation> {
+ protected:
+  void SetUp() override { OpenDisplayOnce(); }
+};
+
+}  // namespace
+
+TEST_P(MainWindow, WorkedExampleToThePixel) {
+  const bool add = GetParam() == Operation::Addition;
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const int sign = add ? 27 : 24;
+
+  ExpectGeometry(Of(f.Shape1), 190, 48, "Shape1");
+  ExpectGeometry(Of(f.Lbl_ch1), 190, 48, "Lbl_ch1");
+  ExpectGeometry(Of(f.Lbl_zn1), 190, 48, "Lbl_zn1");
+  ExpectGeometry(Of(f.Lbl_pl1), 248, sign, "Lbl_pl1");
+  const int second = 248 + sign + 10;
+  ExpectGeometry(Of(f.Shape2), second, 48, "Shape2");
+  ExpectGeometry(Of(f.Lbl_ch2), second, 48, "Lbl_ch2");
+  ExpectGeometry(Of(f.Lbl_zn2), second, 48, "Lbl_zn2");
+  ExpectGeometry(Of(f.Lbl_r1), second + 58, 27, "Lbl_r1");
+  ExpectGeometry(Of(f.Lbl_ch3), 390, 24, "Lbl_ch3");
+  ExpectGeometry(Of(f.Lbl_pl2), 424, sign, "Lbl_pl2");
+  ExpectGeometry(Of(f.Lbl_ch4), 424 + sign + 10, 24, "Lbl_ch4");
+  ExpectGeometry(Of(f.Shape3), 390, add ? 95 : 92, "Shape3");
+  ExpectGeometry(Of(f.Lbl_zn3), 390, add ? 95 : 92, "Lbl_zn3");
+  ExpectGeometry(Of(f.Lbl_r2), add ? 495 : 492, 27, "Lbl_r2");
+  ExpectGeometry(Of(f.Shape5), add ? 532 : 529, 48, "Shape5");
+  ExpectGeometry(Of(f.Lbl_zn5), add ? 532 : 529, 48, "Lbl_zn5");
+  EXPECT_EQ(f.Lbl_ch5->model().Left(), add ? 532 : 529);
+
+  // Tops and heights come from the form and never move.
+  EXPECT_EQ(f.Lbl_pl1->model().Top(), add ? 72 : 47);
+  EXPECT_EQ(f.Lbl_pl2->model().Top(), add ? 50 : 24);
+  EXPECT_EQ(f.Shape3->model().Top(), 98);
+  EXPECT_EQ(f.Shape3->model().Height(), 2);
+
+  // The bars are drawn as solid 2-px black lines across their whole width,
+  // in window coordinates (GroupBox1 sits at 8, 8).
+  Snapshot shot(f);
+  const int bar3 = add ? 95 : 92;
+  EXPECT_EQ(shot.Count(kBoxX + 390, kBoxY + 98, bar3, 2, {0, 0, 0}), bar3 * 2);
+  EXPECT_NE(shot.Count(kBoxX + 390 + bar3, kBoxY + 98, 1, 2, {0, 0, 0}), 2);
+}
+
+TEST_P(MainWindow, StartStateShowsNoPlaceholder) {
+  const bool add = GetParam() == Operation::Addition;
+  TestWindow t(GetParam(), PlainDraws(GetParam()));
+  window::TForm1& f = t.form;
+  EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "");
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+  EXPECT_EQ(f.Lbl_zn5->model().Caption(), exercise::IntToStr(t.drill.task().Zn1));
+  EXPECT_EQ(f.Lbl_pl1->model().Caption(), add ? "+" : "_");
+  EXPECT_EQ(f.Lbl_pl2->model().Caption(), add ? "+" : "_");
+  EXPECT_EQ(f.Lbl_ch3->model().Caption(), exercise::IntToStr(t.drill.task().Ch1));
+  EXPECT_EQ(f.Lbl_ch4->model().Caption(), exercise::IntToStr(t.drill.task().Ch2));
+  for (const std::string& c : AllCaptions(f)) {
+    EXPECT_NE(c, "12");
+    EXPECT_NE(c, "1,2");
+    EXPECT_NE(c, "верно");
+  }
+  EXPECT_EQ(f.GroupBox1->Title(), add ? "Сложение дробей с одинаковыми знаменателями"
+                                      : "Вычитание дробей с одинаковыми знаменателями");
+  EXPECT_EQ(f.GB_01->Title(), add ? "сумма" : "разность");
+  EXPECT_STREQ(f.label(), "Обыкновенные дроби");
+  EXPECT_EQ(f.w(), window::kClientWidth);
+  EXPECT_EQ(f.h(), window::kClientHeight);
+  EXPECT_EQ(t.random.seeds, 1);
+}
+
+TEST_P(MainWindow, NextResetAndCounters) {
+  TestWindow t(GetParam(), PlainDraws(GetParam()));
+  window::TForm1& f = t.form;
+  t.random.Append({0, 1, 0, 2, 3, 4, 5, 6, 7});
+  for (int i = 0; i < 3; ++i) Press(f, *f.Btn_dal);
+  EXPECT_EQ(f.Lbl_zad->model().Caption(), "4");
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+
+  // Two wrong answers survive a new task; a reset clears both counters.
+  Press(f, *f.SpeedButton33);  // "12" is wrong for this task in both programs
+  Press(f, *f.SpeedButton34);
+  Press(f, *f.SpeedButton38);
+  Press(f, *f.SpeedButton38);
+  ASSERT_EQ(f.Lbl_osh->model().Caption(), "2");
+  t.random.Append({8, 9, 10});
+  Press(f, *f.Btn_dal);
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "2");
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "");
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  t.random.Append({11, 12, 13});
+  Press(f, *f.SpeedButton2);
+  EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "");
+  EXPECT_EQ(f.Lbl_ch1->model().Caption(), exercise::IntToStr(t.drill.task().Ch1));
+  EXPECT_EQ(t.random.seeds, 1);  // a reset never reseeds
+}
+
+TEST_P(MainWindow, VerdictColoursAndRightEdge) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const bool add = GetParam() == Operation::Addition;
+  // The right answer: 16 for 7 + 9, 2 for 9 - 7.
+  if (add) {
+    Press(f, *f.SpeedButton33);
+    Press(f, *f.SpeedButton32);
+  } else {
+    Press(f, *f.SpeedButton34);
+  }
+  Press(f, *f.SpeedButton38);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "верно");
+  EXPECT_TRUE(f.Nod_ver->model().FontColor() == window::clGreen);
+  EXPECT_EQ(f.Nod_ver->model().Bounds().right(), 128);
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+  {
+    Snapshot shot(f);
+    const Fl_Widget& v = *f.Nod_ver;
+    EXPECT_GT(shot.Count(v.x(), v.y(), v.w(), v.h(), {0, 128, 0}), 20);
+    EXPECT_EQ(shot.Count(v.x(), v.y(), v.w(), v.h(), {255, 0, 0}), 0);
+  }
+  const int narrow = f.Nod_ver->model().Width();
+
+  Press(f, *f.SpeedButton37);
+  Press(f, *f.SpeedButton29);  // "9" is wrong in both
+  Press(f, *f.SpeedButton38);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "ошибка");
+  EXPECT_TRUE(f.Nod_ver->model().FontColor() == window::clRed);
+  EXPECT_EQ(f.Nod_ver->model().Bounds().right(), 128);
+  EXPECT_GT(f.Nod_ver->model().Width(), narrow);  // grows to the left
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "1");
+  {
+    Snapshot shot(f);
+    const Fl_Widget& v = *f.Nod_ver;
+    EXPECT_EQ(v.x() + v.w(), kPadX + 128);
+    EXPECT_GT(shot.Count(v.x(), v.y(), v.w(), v.h(), {255, 0, 0}), 20);
+    EXPECT_EQ(shot.Count(v.x(), v.y(), v.w(), v.h(), {0, 128, 0}), 0);
+  }
+
+  // Typing keeps the verdict; a new task empties it but keeps its colour.
+  Press(f, *f.SpeedButton31);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "ошибка");
+  t.random.Append({0, 1, 0});
+  Press(f, *f.Btn_dal);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "");
+  EXPECT_TRUE(f.Nod_ver->model().FontColor() == window::clRed);
+}
+
+TEST_P(MainWindow, AnswerFractionAfterDigitsClearAndReduction) {
+  // 2/8 + 4/8 or 7/8 - 1/8... use a task over 8 with a numerator answer of 6.
+  const bool add = GetParam() == Operation::Addition;
+  TestWindow t(GetParam(), add ? std::vector<int>{0, 6, 2} : std::vector<int>{7, 1, 6});
+  window::TForm1& f = t.form;
+  ASSERT_EQ(f.Lbl_zn5->model().Caption(), "8");
+  const int left = f.Shape5->model().Left();
+  EXPECT_EQ(f.Shape5->model().Width(), 24);
+
+  Press(f, *f.SpeedButton36);  // a leading "0" is refused and nothing is refitted
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+  EXPECT_EQ(f.Shape5->model().Width(), 24);
+
+  Press(f, *f.SpeedButton32);  // "6": equal widths, the denominator label is fixed
+  EXPECT_EQ(f.Shape5->model().Width(), 24);
+  EXPECT_FALSE(f.Lbl_zn5->model().AutoSize());
+  EXPECT_TRUE(f.Lbl_ch5->model().AutoSize());
+
+  Press(f, *f.SpeedButton36);  // "60": wider numerator
+  EXPECT_EQ(f.Shape5->model().Width(), 48);
+  EXPECT_EQ(f.Lbl_zn5->model().Width(), 48);
+  Press(f, *f.SpeedButton37);  // "<<<": empty, the bar stays wide
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+  EXPECT_EQ(f.Shape5->model().Width(), 48);
+
+  Press(f, *f.SpeedButton32);  // "6" again, then reduce 6/8 to 3/4
+  Press(f, *f.SpeedButton1);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "3");
+  EXPECT_EQ(f.Lbl_zn5->model().Caption(), "4");
+  EXPECT_EQ(f.Shape5->model().Width(), 24);
+  EXPECT_FALSE(f.Lbl_ch5->model().AutoSize());  // the tie fixes the numerator here
+  Press(f, *f.SpeedButton38);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "верно");  // 3/4 equals 6/8
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+
+  Press(f, *f.SpeedButton34);  // "32" over "4"
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "32");
+  EXPECT_EQ(f.Shape5->model().Width(), 48);
+  EXPECT_EQ(f.Shape5->model().Left(), left);
+  EXPECT_EQ(f.Lbl_ch5->model().Left(), left);
+  EXPECT_EQ(f.Lbl_zn5->model().Left(), left);
+}
+
+TEST_P(MainWindow, ErrorBoxThenNothingChanged) {
+  const std::string title = widgets::Application::Instance().Title();
+  for (bool reduce : {false, true}) {
+    SCOPED_TRACE(reduce ? "сократить" : "проверка");
+    TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+    window::TForm1& f = t.form;
+    Press(f, *f.SpeedButton29);
+    Press(f, *f.SpeedButton38);  // an earlier wrong verdict must survive
+    Press(f, *f.SpeedButton37);
+    const std::vector<std::string> captions = AllCaptions(f);
+    const std::vector<int> geometry = AllGeometry(f);
+
+    int boxes = 0;
+    widgets::Application::Instance().SetErrorBoxHookForTest([&](widgets::ErrorBox& box) {
+      ++boxes;
+      EXPECT_EQ(box.Caption(), title);
+      EXPECT_EQ(box.Text(), "'' is not a valid integer value.");
+      EXPECT_TRUE(box.shown());
+      EXPECT_TRUE(box.modal());
+      EXPECT_FALSE(f.StayOnTop());  // the box shows above the window
+      Press(box, box.OkButton());
+    });
+    Press(f, reduce ? *f.SpeedButton1 : *f.SpeedButton38);
+    widgets::Application::Instance().SetErrorBoxHookForTest(nullptr);
+
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(f.StayOnTop());
+    EXPECT_EQ(AllCaptions(f), captions);
+    EXPECT_EQ(AllGeometry(f), geometry);
+    EXPECT_TRUE(f.Nod_ver->model().FontColor() == window::clRed);
+    EXPECT_EQ(t.drill.ErrorCount(), 1);
+  }
+}
+
+TEST_P(MainWindow, TooLargeAnswerQuotesTheDigits) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  for (const widgets::PushButton* key :
+       {f.SpeedButton34, f.SpeedButton33, f.SpeedButton30, f.SpeedButton27, f.SpeedButton30,
+        f.SpeedButton28, f.SpeedButton35, f.SpeedButton32, f.SpeedButton30, f.SpeedButton28}) {
+    Press(f, *key);
+  }
+  ASSERT_EQ(f.Lbl_ch5->model().Caption(), "2147483648");
+  std::string text;
+  widgets::Application::Instance().SetErrorBoxHookForTest([&](widgets::ErrorBox& box) {
+    text = box.Text();
+    box.hide();
+  });
+  Press(f, *f.SpeedButton38);
+  widgets::Application::Instance().SetErrorBoxHookForTest(nullptr);
+  EXPECT_EQ(text, "'2147483648' is not a valid integer value.");
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+}
+
+TEST_P(MainWindow, KeysDoNothing) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const std::vector<std::string> before = AllCaptions(f);
+  SendKey(f, FL_Escape, "\033");
+  SendKey(f, FL_Enter, "\r");
+  SendKey(f, ' ', " ");
+  SendKey(f, '5', "5");
+  SendKey(f, FL_KP + '7', "7");
+  EXPECT_TRUE(f.shown());
+  EXPECT_EQ(AllCaptions(f), before);
+  EXPECT_EQ(dynamic_cast<widgets::PushButton*>(Fl::focus()), nullptr);
+}
+
+TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  int x = 0, y = 0, ox = 0, oy = 0;
+  Centre(*f.SpeedButton31, x, y);  // "5"
+  Centre(*f.SpeedButton32, ox, oy);
+
+  SendMouse(f, FL_PUSH, x, y);  // press on "5", release on "6"
+  SendMouse(f, FL_DRAG, ox, oy);
+  SendMouse(f, FL_RELEASE, ox, oy);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  SendMouse(f, FL_PUSH, 2, 2);  // press outside, release on "5"
+  SendMouse(f, FL_DRAG, x, y);
+  SendMouse(f, FL_RELEASE, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  SendMouse(f, FL_PUSH, x, y);  // leave while held and come back
+  SendMouse(f, FL_DRAG, ox, oy);
+  EXPECT_FALSE(f.SpeedButton31->IsDown());
+  SendMouse(f, FL_DRAG, x, y);
+  EXPECT_TRUE(f.SpeedButton31->IsDown());
+  SendMouse(f, FL_RELEASE, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "5");
+
+  SendMouse(f, FL_PUSH, x, y);  // a quick double click enters the digit twice
+  SendMouse(f, FL_RELEASE, x, y);
+  SendMouse(f, FL_PUSH, x, y, 1);
+  SendMouse(f, FL_RELEASE, x, y, 1);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
+}
+
+TEST_P(MainWindow, CloseButtonClosesTheWindow) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  ASSERT_TRUE(t.form.shown());
+  Press(t.form, *t.form.SpeedButton3);
+  EXPECT_FALSE(t.form.shown());
+}
+
+TEST_P(MainWindow, CountersWiderThanTheirFrameAreCut) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  t.drill.SetCountersForTest(999, 0);
+  t.random.Append({0, 1, 0, 0, 1, 0});
+  Press(f, *f.Btn_dal);
+  ASSERT_EQ(f.Lbl_zad->model().Caption(), "1000");
+  EXPECT_EQ(f.Lbl_zad->model().Width(), 57);  // fixed: centred and cut at both edges
+  Snapshot shot(f);
+  const Fl_Widget& z = *f.Lbl_zad;
+  // Black digit pixels reach both edges of the frame and none lie outside it.
+  EXPECT_GT(shot.Count(z.x(), z.y(), 3, z.h(), {0, 0, 0}), 0);
+  EXPECT_GT(shot.Count(z.x() + z.w() - 3, z.y(), 3, z.h(), {0, 0, 0}), 0);
+  EXPECT_EQ(shot.Count(z.x() - 6, z.y(), 6, z.h(), {0, 0, 0}), 0);
+  EXPECT_EQ(shot.Count(z.x() + z.w(), z.y(), 6, z.h(), {0, 0, 0}), 0);
+}
+
+TEST_P(MainWindow, IllustrationDecodedOnceAtFirstPaint) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  widgets::JpegImage& image = *t.form.Image1;
+  EXPECT_EQ(image.w(), 741);
+  EXPECT_EQ(image.h(), 250);
+  EXPECT_EQ(image.x(), kBoxX + 8);
+  EXPECT_EQ(image.y(), kBoxY + 24);
+  const int before = image.DecodeCount();
+  EXPECT_LE(before, 1);  // at most the first real paint, never at construction
+  Snapshot first(t.form);
+  Snapshot second(t.form);
+  EXPECT_EQ(image.DecodeCount(), 1);
+  EXPECT_TRUE(image.Decoded());
+  EXPECT_TRUE(first.SameAs(second));
+  // The board's cream surface shows at its stated place (picture 128..732 x
+  // 11..137, offset by the image's position), away from the exercise line.
+  const Snapshot::Rgb cream = first.At(kBoxX + 8 + 700, kBoxY + 24 + 130);
+  EXPECT_GE(cream.r, 235);
+  EXPECT_GE(cream.g, 235);
+  EXPECT_GE(cream.b, 225);
+  EXPECT_FALSE(cream.r == 255 && cream.g == 255 && cream.b == 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
+                         ::testing::Values(Operation::Addition, Operation::Subtraction),
+                         [](const auto& info) { return Name(info.param); });
