@@ -1,0 +1,75 @@
+// Pieces of the widget layer that need no display: the application title
+// rule and the embedded picture's decoding.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "jpeg_image.h"
+#include "resources.h"
+
+TEST(TitleFromFileName, FollowsTheRunningFile) {
+  struct Row {
+    const char* name;
+    const char* path;
+    const char* title;
+  };
+  const Row rows[] = {
+      {"as delivered", "/usr/local/bin/fractadd", "fractadd"},
+      {"capitals keep only the first", "/opt/FRACTSUB", "Fractsub"},
+      {"mixed case", "FractAdd", "Fractadd"},
+      {"cut at the first dot", "/x/fractadd.old.exe", "fractadd"},
+      {"a dot in a folder is not the name's", "/home/a.b/fractsub", "fractsub"},
+      {"Cyrillic capitals", "/x/ДРОБИ", "Дроби"},
+      {"Cyrillic first letter stays as it is", "/x/дРОБИ.v2", "дроби"},
+      {"Latin-1 letters", "/x/ÉCOLE", "École"},
+      {"a stray byte is kept", "/x/A\xff" "B", "A\xff" "b"},
+      {"name starting with a dot", "/x/.hidden", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(widgets::TitleFromFileName(row.path), row.title);
+  }
+}
+
+TEST(EmbeddedIllustration, DecodesToItsStatedSize) {
+  const widgets::JpegInfo header = widgets::ReadJpegHeader(kIllustrationJpeg, kIllustrationJpeg_size);
+  ASSERT_TRUE(header.ok);
+  EXPECT_EQ(header.width, 741);
+  EXPECT_EQ(header.height, 250);
+
+  widgets::JpegInfo info;
+  std::vector<unsigned char> rgb;
+  ASSERT_TRUE(widgets::DecodeJpeg(kIllustrationJpeg, kIllustrationJpeg_size, info, rgb));
+  EXPECT_EQ(rgb.size(), 741u * 250u * 3u);
+  // The top-left corner is white, so the picture has no border on the window.
+  EXPECT_GE(rgb[0], 245);
+  EXPECT_GE(rgb[1], 245);
+  EXPECT_GE(rgb[2], 245);
+}
+
+TEST(EmbeddedIllustration, DamagedDataIsRefusedWithoutCrashing) {
+  struct Row {
+    const char* name;
+    std::size_t size;  // how much of the picture is kept
+    bool header_ok;
+  };
+  const Row rows[] = {
+      {"nothing", 0, false},
+      {"a few bytes", 10, false},
+      {"header only", 700, true},
+      {"half the picture", kIllustrationJpeg_size / 2, true},
+      {"all but the last byte", kIllustrationJpeg_size - 1, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<unsigned char> part(kIllustrationJpeg, kIllustrationJpeg + row.size);
+    const widgets::JpegInfo header = widgets::ReadJpegHeader(part.data(), part.size());
+    EXPECT_EQ(header.ok, row.header_ok);
+    widgets::JpegInfo info;
+    std::vector<unsigned char> rgb;
+    EXPECT_FALSE(widgets::DecodeJpeg(part.data(), part.size(), info, rgb));
+    EXPECT_TRUE(rgb.empty());
+  }
+}
