@@ -11,6 +11,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir="$ROOT/build-sanitize"
   args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRACTIONS_SANITIZE=ON)
   export ASAN_OPTIONS=abort_on_error=1
+  export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 
