@@ -6,6 +6,9 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=../tools/setup.sh
+source "$here/../tools/setup.sh"
+install_packages "${ART_PACKAGES[@]}"
 
 need() {
     if ! command -v "$1" >/dev/null 2>&1; then

@@ -13,6 +13,8 @@ BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid libjpeg-dev libgtest-dev
 # Tests: a virtual display, a real window manager, pointer events, screenshots,
 # window properties.
 TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl imagemagick x11-utils)
+# Re-rendering the artwork (art/render.sh) only.
+ART_PACKAGES=(librsvg2-bin libjpeg-turbo-progs netpbm)
 
 missing_packages() {
   local p

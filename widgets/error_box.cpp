@@ -27,7 +27,8 @@ int TextWidth(const std::string& text) {
 
 ErrorBox::ErrorBox(const std::string& caption, const std::string& text)
     : Fl_Double_Window(100, 100), caption_(caption), text_(text) {
-  const int text_w = std::min(600, TextWidth(text_));
+  // As wide as the message, up to the screen; a longer one is cut.
+  const int text_w = std::min(Fl::w() - 2 * kMargin - kIcon - 40, TextWidth(text_));
   const int width = std::max(kMargin + kIcon + 12 + text_w + kMargin + 8, 200);
   const int height = kMargin + kIcon + 14 + kButtonH + 12;
   size(width, height);
