@@ -27,7 +27,9 @@ void ClockRandomSource::Seed() {
   engine_.seed(seq);
 }
 
-int ClockRandomSource::Draw() { return draw_(engine_); }
+int ClockRandomSource::Draw() {
+  return draw_(engine_);
+}
 
 Task DrawTask(Operation operation, RandomSource& random) {
   Task t;
@@ -83,7 +85,9 @@ bool Exercise::AppendDigit(char digit) {
   return true;
 }
 
-void Exercise::ClearAnswer() { answer_numerator_.clear(); }
+void Exercise::ClearAnswer() {
+  answer_numerator_.clear();
+}
 
 CommandOutcome Exercise::CheckAnswer() {
   const IntegerConversion typed = StrToInt(answer_numerator_);

@@ -30,7 +30,9 @@ IntegerConversion StrToInt(const std::string& text) {
   return result;
 }
 
-std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+std::string IntToStr(std::int64_t value) {
+  return std::to_string(value);
+}
 
 std::string WithFullStop(const std::string& message) {
   // Compare as unsigned bytes: the last byte of a UTF-8 character is >= 0x80.

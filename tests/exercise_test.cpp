@@ -34,7 +34,9 @@ struct Drill {
 };
 
 // Draws that give the task (ch1, zn1, ch2) for Addition, without collisions.
-std::vector<int> AdditionDraws(int ch1, int zn1, int ch2) { return {ch1 - 2, zn1 - 2, ch2 - 2}; }
+std::vector<int> AdditionDraws(int ch1, int zn1, int ch2) {
+  return {ch1 - 2, zn1 - 2, ch2 - 2};
+}
 
 }  // namespace
 
@@ -51,20 +53,41 @@ TEST(DrawTask, EdgeCasesOfBothOperations) {
   const Row rows[] = {
       {"addition plain", Operation::Addition, 5, 10, 7, {7, 12, 9, 12}, 16},
       {"addition Zn1 bumped off Ch1", Operation::Addition, 3, 3, 7, {5, 6, 9, 6}, 14},
-      {"addition Zn1 reaches 26 only by a bump", Operation::Addition, 23, 23, 0, {25, 26, 2, 26}, 27},
+      {"addition Zn1 reaches 26 only by a bump",
+       Operation::Addition,
+       23,
+       23,
+       0,
+       {25, 26, 2, 26},
+       27},
       {"addition smallest values", Operation::Addition, 0, 1, 0, {2, 3, 2, 3}, 4},
-      {"addition Ch2 equal to Zn1 keeps one denominator", Operation::Addition, 5, 10, 10,
-       {7, 12, 12, 12}, 19},
+      {"addition Ch2 equal to Zn1 keeps one denominator",
+       Operation::Addition,
+       5,
+       10,
+       10,
+       {7, 12, 12, 12},
+       19},
       {"addition largest sum", Operation::Addition, 23, 0, 23, {25, 2, 25, 2}, 50},
       {"subtraction numerators exchanged", Operation::Subtraction, 1, 7, 10, {9, 12, 3, 12}, 6},
       {"subtraction equal numerators bumped", Operation::Subtraction, 5, 5, 10, {8, 12, 7, 12}, 1},
       {"subtraction bumped Ch1 then Zn1 bumped", Operation::Subtraction, 5, 5, 6, {8, 9, 7, 9}, 1},
-      {"subtraction Ch1 26 never collides", Operation::Subtraction, 23, 23, 10, {26, 12, 25, 12}, 1},
-      {"subtraction largest difference", Operation::Subtraction, 23, 0, 0, {25, 2, 2, 2}, 23},
-      {"subtraction Zn1 bumped once past Ch1", Operation::Subtraction, 8, 7, 8, {10, 11, 9, 11},
+      {"subtraction Ch1 26 never collides",
+       Operation::Subtraction,
+       23,
+       23,
+       10,
+       {26, 12, 25, 12},
        1},
-      {"subtraction Ch2 equal to Zn1 keeps one denominator", Operation::Subtraction, 10, 3, 3,
-       {12, 5, 5, 5}, 7},
+      {"subtraction largest difference", Operation::Subtraction, 23, 0, 0, {25, 2, 2, 2}, 23},
+      {"subtraction Zn1 bumped once past Ch1", Operation::Subtraction, 8, 7, 8, {10, 11, 9, 11}, 1},
+      {"subtraction Ch2 equal to Zn1 keeps one denominator",
+       Operation::Subtraction,
+       10,
+       3,
+       3,
+       {12, 5, 5, 5},
+       7},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -244,13 +267,14 @@ TEST(CheckAnswer, Verdicts) {
   const Row rows[] = {
       {"addition right", Operation::Addition, AdditionDraws(3, 8, 5), "8", false, Verdict::Correct,
        0},
-      {"addition wrong", Operation::Addition, AdditionDraws(3, 8, 5), "9", false, Verdict::Wrong, 1},
+      {"addition wrong", Operation::Addition, AdditionDraws(3, 8, 5), "9", false, Verdict::Wrong,
+       1},
       {"subtraction right", Operation::Subtraction, {7, 2, 10}, "5", false, Verdict::Correct, 0},
       {"subtraction wrong", Operation::Subtraction, {7, 2, 10}, "13", false, Verdict::Wrong, 1},
-      {"reduced right answer is still right", Operation::Addition, AdditionDraws(2, 8, 4), "6", true,
-       Verdict::Correct, 0},
-      {"reduced wrong answer is still wrong", Operation::Addition, AdditionDraws(2, 8, 4), "4", true,
-       Verdict::Wrong, 1},
+      {"reduced right answer is still right", Operation::Addition, AdditionDraws(2, 8, 4), "6",
+       true, Verdict::Correct, 0},
+      {"reduced wrong answer is still wrong", Operation::Addition, AdditionDraws(2, 8, 4), "4",
+       true, Verdict::Wrong, 1},
       {"reduction by one changes no verdict", Operation::Addition, AdditionDraws(2, 7, 3), "5",
        true, Verdict::Correct, 0},
       {"largest integer converts and is wrong", Operation::Addition, AdditionDraws(3, 8, 5),

@@ -11,11 +11,16 @@ class FixedMetrics : public widgets::TextMetrics {
   int TextWidth(const widgets::FontSpec&, const std::string& text) const override {
     int width = 0;
     for (char c : text) {
-      if (c >= '0' && c <= '9') width += 24;
-      else if (c == '+' || c == '=') width += 27;
-      else if (c == '_') width += 24;
-      else if (c == ' ') width += 12;
-      else width += 20;
+      if (c >= '0' && c <= '9')
+        width += 24;
+      else if (c == '+' || c == '=')
+        width += 27;
+      else if (c == '_')
+        width += 24;
+      else if (c == ' ')
+        width += 12;
+      else
+        width += 20;
     }
     return width;
   }

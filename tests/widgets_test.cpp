@@ -24,7 +24,11 @@ TEST(TitleFromFileName, FollowsTheRunningFile) {
       {"Cyrillic capitals", "/x/ДРОБИ", "Дроби"},
       {"Cyrillic first letter stays as it is", "/x/дРОБИ.v2", "дроби"},
       {"Latin-1 letters", "/x/ÉCOLE", "École"},
-      {"a stray byte is kept", "/x/A\xff" "B", "A\xff" "b"},
+      {"a stray byte is kept",
+       "/x/A\xff"
+       "B",
+       "A\xff"
+       "b"},
       {"name starting with a dot", "/x/.hidden", ""},
   };
   for (const Row& row : rows) {
@@ -34,7 +38,8 @@ TEST(TitleFromFileName, FollowsTheRunningFile) {
 }
 
 TEST(EmbeddedIllustration, DecodesToItsStatedSize) {
-  const widgets::JpegInfo header = widgets::ReadJpegHeader(kIllustrationJpeg, kIllustrationJpeg_size);
+  const widgets::JpegInfo header =
+      widgets::ReadJpegHeader(kIllustrationJpeg, kIllustrationJpeg_size);
   ASSERT_TRUE(header.ok);
   EXPECT_EQ(header.width, 741);
   EXPECT_EQ(header.height, 250);

@@ -28,13 +28,17 @@ std::vector<int> PlainDraws(Operation op) {
   return op == Operation::Addition ? std::vector<int>{5, 7, 3} : std::vector<int>{7, 3, 7};
 }
 
-const char* Name(Operation op) { return op == Operation::Addition ? "addition" : "subtraction"; }
+const char* Name(Operation op) {
+  return op == Operation::Addition ? "addition" : "subtraction";
+}
 
 struct Geometry {
   int left, width;
 };
 
-Geometry Of(const Label* l) { return {l->model().Left(), l->model().Width()}; }
+Geometry Of(const Label* l) {
+  return {l->model().Left(), l->model().Width()};
+}
 Geometry Of(const widgets::Shape* s) {
   return {const_cast<widgets::Shape*>(s)->model().Left(),
           const_cast<widgets::Shape*>(s)->model().Width()};
@@ -57,8 +61,8 @@ std::vector<std::string> AllCaptions(window::TForm1& f) {
 
 std::vector<int> AllGeometry(window::TForm1& f) {
   std::vector<int> out;
-  for (Fl_Widget* w : std::vector<Fl_Widget*>{f.Lbl_ch1, f.Lbl_zn1, f.Shape1, f.Lbl_ch5,
-                                              f.Lbl_zn5, f.Shape5, f.Nod_ver}) {
+  for (Fl_Widget* w : std::vector<Fl_Widget*>{f.Lbl_ch1, f.Lbl_zn1, f.Shape1, f.Lbl_ch5, f.Lbl_zn5,
+                                              f.Shape5, f.Nod_ver}) {
     out.insert(out.end(), {w->x(), w->y(), w->w(), w->h()});
   }
   return out;

@@ -25,7 +25,9 @@ Fl_Font FontIndex(const char* face) {
   return it->second.first;
 }
 
-void SelectFont(const FontSpec& font) { fl_font(FontIndex(font.face), font.pixels); }
+void SelectFont(const FontSpec& font) {
+  fl_font(FontIndex(font.face), font.pixels);
+}
 
 int FltkTextMetrics::TextWidth(const FontSpec& font, const std::string& text) const {
   SelectFont(font);

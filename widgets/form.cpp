@@ -22,14 +22,16 @@ bool WindowManagerRunning() {
   int format = 0;
   unsigned long count = 0, rest = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0,
-                                        1, False, XA_WINDOW, &type, &format, &count, &rest, &data);
+  const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1,
+                                        False, XA_WINDOW, &type, &format, &count, &rest, &data);
   const bool running = status == Success && count == 1;
   if (data != nullptr) XFree(data);
   return running;
 }
 
-int Centre(int desktop, int outer) { return std::max(0, (desktop - outer) / 2); }
+int Centre(int desktop, int outer) {
+  return std::max(0, (desktop - outer) / 2);
+}
 
 }  // namespace
 
@@ -84,7 +86,9 @@ void Form::SetStayOnTop(bool on) {
   if (shown()) x11::SetAbove(fl_xid(this), on);
 }
 
-void Form::Close() { hide(); }
+void Form::Close() {
+  hide();
+}
 
 int Form::handle(int event) {
   switch (event) {

@@ -4,11 +4,10 @@
 
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 #include "views.h"
 

@@ -76,8 +76,7 @@ void DrawRoundRect(int x, int y, int w, int h, int ellipse, Fl_Color fill, Fl_Co
 
 Label::Label(const TextMetrics& metrics, Rect bounds, FontSpec font, Align align, bool auto_size,
              bool transparent, const std::string& caption)
-    : Fl_Widget(0, 0, 0, 0),
-      model_(metrics, bounds, font, align, auto_size, transparent, caption) {
+    : Fl_Widget(0, 0, 0, 0), model_(metrics, bounds, font, align, auto_size, transparent, caption) {
   box(FL_NO_BOX);
   clear_visible_focus();
   Sync(model_.Bounds());

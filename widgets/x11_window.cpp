@@ -11,7 +11,9 @@ namespace x11 {
 
 namespace {
 
-Atom Intern(const char* name) { return XInternAtom(fl_display, name, False); }
+Atom Intern(const char* name) {
+  return XInternAtom(fl_display, name, False);
+}
 
 }  // namespace
 
@@ -65,9 +67,8 @@ bool FrameExtents(unsigned long window, int& left, int& right, int& top, int& bo
   int format = 0;
   unsigned long count = 0, rest = 0;
   unsigned char* data = nullptr;
-  const int status =
-      XGetWindowProperty(fl_display, window, Intern("_NET_FRAME_EXTENTS"), 0, 4, False,
-                         XA_CARDINAL, &type, &format, &count, &rest, &data);
+  const int status = XGetWindowProperty(fl_display, window, Intern("_NET_FRAME_EXTENTS"), 0, 4,
+                                        False, XA_CARDINAL, &type, &format, &count, &rest, &data);
   const bool ok = status == Success && type == XA_CARDINAL && format == 32 && count == 4;
   if (ok) {
     const long* v = reinterpret_cast<const long*>(data);

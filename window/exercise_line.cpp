@@ -44,8 +44,8 @@ void SetFixedCaption(LabelModel& label, const std::string& caption) {
 
 void ShowTask(ExerciseLine& l, const exercise::Task& task, const std::string& sign) {
   // Reset.
-  for (LabelModel* label : {&l.Lbl_pl2, &l.Lbl_r2, &l.Lbl_ch3, &l.Lbl_zn3, &l.Lbl_ch4, &l.Lbl_ch5,
-                            &l.Lbl_zn5}) {
+  for (LabelModel* label :
+       {&l.Lbl_pl2, &l.Lbl_r2, &l.Lbl_ch3, &l.Lbl_zn3, &l.Lbl_ch4, &l.Lbl_ch5, &l.Lbl_zn5}) {
     label->SetCaption("");
   }
   for (ShapeModel* bar : {&l.Shape1, &l.Shape2, &l.Shape3, &l.Shape5}) bar->SetWidth(0);
@@ -106,6 +106,8 @@ void ShowAnswerAfterReduction(ExerciseLine& l, const std::string& numerator,
   FitFractionBar(l.Lbl_ch5, l.Lbl_zn5, l.Shape5, l.Lbl_ch5);
 }
 
-void ShowAnswerCleared(ExerciseLine& l) { l.Lbl_ch5.SetCaption(""); }
+void ShowAnswerCleared(ExerciseLine& l) {
+  l.Lbl_ch5.SetCaption("");
+}
 
 }  // namespace window

@@ -161,10 +161,9 @@ void TForm1::CreateControls(const widgets::TextMetrics& m) {
 
   line_.reset(new ExerciseLine{Lbl_ch1->model(), Lbl_zn1->model(), Shape1->model(),
                                Lbl_pl1->model(), Lbl_ch2->model(), Lbl_zn2->model(),
-                               Shape2->model(), Lbl_r1->model(),  Lbl_ch3->model(),
-                               Lbl_pl2->model(), Lbl_ch4->model(), Shape3->model(),
-                               Lbl_zn3->model(), Lbl_r2->model(),  Lbl_ch5->model(),
-                               Shape5->model(),  Lbl_zn5->model()});
+                               Shape2->model(), Lbl_r1->model(), Lbl_ch3->model(), Lbl_pl2->model(),
+                               Lbl_ch4->model(), Shape3->model(), Lbl_zn3->model(), Lbl_r2->model(),
+                               Lbl_ch5->model(), Shape5->model(), Lbl_zn5->model()});
 }
 
 void TForm1::BindHandlers() {
@@ -172,14 +171,22 @@ void TForm1::BindHandlers() {
     widgets::PushButton* button;
     void (TForm1::*handler)();
   } bindings[] = {
-      {Btn_dal, &TForm1::Btn_dalClick},         {SpeedButton3, &TForm1::SpeedButton3Click},
-      {SpeedButton2, &TForm1::SpeedButton2Click}, {SpeedButton31, &TForm1::SpeedButton31Click},
-      {SpeedButton32, &TForm1::SpeedButton32Click}, {SpeedButton36, &TForm1::SpeedButton36Click},
-      {SpeedButton27, &TForm1::SpeedButton27Click}, {SpeedButton28, &TForm1::SpeedButton28Click},
-      {SpeedButton29, &TForm1::SpeedButton29Click}, {SpeedButton33, &TForm1::SpeedButton33Click},
-      {SpeedButton34, &TForm1::SpeedButton34Click}, {SpeedButton35, &TForm1::SpeedButton35Click},
-      {SpeedButton30, &TForm1::SpeedButton30Click}, {SpeedButton37, &TForm1::SpeedButton37Click},
-      {SpeedButton38, &TForm1::SpeedButton38Click}, {SpeedButton1, &TForm1::SpeedButton1Click},
+      {Btn_dal, &TForm1::Btn_dalClick},
+      {SpeedButton3, &TForm1::SpeedButton3Click},
+      {SpeedButton2, &TForm1::SpeedButton2Click},
+      {SpeedButton31, &TForm1::SpeedButton31Click},
+      {SpeedButton32, &TForm1::SpeedButton32Click},
+      {SpeedButton36, &TForm1::SpeedButton36Click},
+      {SpeedButton27, &TForm1::SpeedButton27Click},
+      {SpeedButton28, &TForm1::SpeedButton28Click},
+      {SpeedButton29, &TForm1::SpeedButton29Click},
+      {SpeedButton33, &TForm1::SpeedButton33Click},
+      {SpeedButton34, &TForm1::SpeedButton34Click},
+      {SpeedButton35, &TForm1::SpeedButton35Click},
+      {SpeedButton30, &TForm1::SpeedButton30Click},
+      {SpeedButton37, &TForm1::SpeedButton37Click},
+      {SpeedButton38, &TForm1::SpeedButton38Click},
+      {SpeedButton1, &TForm1::SpeedButton1Click},
   };
   for (const auto& b : bindings) {
     b.button->SetCommand([this, handler = b.handler] { (this->*handler)(); });
@@ -217,7 +224,9 @@ void TForm1::Btn_dalClick() {
   ShowNewTask();
 }
 
-void TForm1::SpeedButton3Click() { Close(); }
+void TForm1::SpeedButton3Click() {
+  Close();
+}
 
 void TForm1::SpeedButton2Click() {
   exercise_.ResetCounters();
@@ -228,16 +237,36 @@ void TForm1::DigitKey(char digit) {
   if (exercise_.AppendDigit(digit)) ShowAnswerAfterDigit(*line_, exercise_.AnswerNumerator());
 }
 
-void TForm1::SpeedButton31Click() { DigitKey('5'); }
-void TForm1::SpeedButton32Click() { DigitKey('6'); }
-void TForm1::SpeedButton36Click() { DigitKey('0'); }
-void TForm1::SpeedButton27Click() { DigitKey('7'); }
-void TForm1::SpeedButton28Click() { DigitKey('8'); }
-void TForm1::SpeedButton29Click() { DigitKey('9'); }
-void TForm1::SpeedButton33Click() { DigitKey('1'); }
-void TForm1::SpeedButton34Click() { DigitKey('2'); }
-void TForm1::SpeedButton35Click() { DigitKey('3'); }
-void TForm1::SpeedButton30Click() { DigitKey('4'); }
+void TForm1::SpeedButton31Click() {
+  DigitKey('5');
+}
+void TForm1::SpeedButton32Click() {
+  DigitKey('6');
+}
+void TForm1::SpeedButton36Click() {
+  DigitKey('0');
+}
+void TForm1::SpeedButton27Click() {
+  DigitKey('7');
+}
+void TForm1::SpeedButton28Click() {
+  DigitKey('8');
+}
+void TForm1::SpeedButton29Click() {
+  DigitKey('9');
+}
+void TForm1::SpeedButton33Click() {
+  DigitKey('1');
+}
+void TForm1::SpeedButton34Click() {
+  DigitKey('2');
+}
+void TForm1::SpeedButton35Click() {
+  DigitKey('3');
+}
+void TForm1::SpeedButton30Click() {
+  DigitKey('4');
+}
 
 void TForm1::SpeedButton37Click() {
   exercise_.ClearAnswer();
