@@ -10,9 +10,7 @@ namespace widgets {
 
 GroupBox::GroupBox(Rect bounds, FontSpec font, const std::string& title)
     : Fl_Group(0, 0, bounds.width, bounds.height), font_(font), title_(title) {
-  int ox = 0, oy = 0;
-  ParentOrigin(*this, ox, oy);
-  position(ox + bounds.left, oy + bounds.top);
+  PlaceInParent(*this, bounds);
   box(FL_NO_BOX);
   clear_visible_focus();
 }

@@ -85,9 +85,7 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, JpegInfo& info,
 JpegImage::JpegImage(int left, int top, const unsigned char* data, std::size_t size)
     : Fl_Widget(0, 0, 0, 0), data_(data), size_(size) {
   const JpegInfo info = ReadJpegHeader(data, size);
-  int ox = 0, oy = 0;
-  ParentOrigin(*this, ox, oy);
-  resize(ox + left, oy + top, info.width, info.height);
+  PlaceInParent(*this, Rect{left, top, info.width, info.height});
   box(FL_NO_BOX);
   clear_visible_focus();
 }

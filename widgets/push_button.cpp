@@ -12,9 +12,7 @@ namespace widgets {
 
 PushButton::PushButton(Rect bounds, FontSpec font, const std::string& caption)
     : Fl_Widget(0, 0, bounds.width, bounds.height), font_(font), caption_(caption) {
-  int ox = 0, oy = 0;
-  ParentOrigin(*this, ox, oy);
-  position(ox + bounds.left, oy + bounds.top);
+  PlaceInParent(*this, bounds);
   box(FL_NO_BOX);
   clear_visible_focus();
 }

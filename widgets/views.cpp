@@ -74,22 +74,29 @@ void DrawRoundRect(int x, int y, int w, int h, int ellipse, Fl_Color fill, Fl_Co
   }
 }
 
+void PlaceInParent(Fl_Widget& widget, const Rect& r) {
+  int ox = 0, oy = 0;
+  ParentOrigin(widget, ox, oy);
+  widget.resize(ox + r.left, oy + r.top, r.width, r.height);
+}
+
+void Follow(Fl_Widget& view, ControlModel& model) {
+  view.box(FL_NO_BOX);
+  view.clear_visible_focus();
+  PlaceInParent(view, model.Bounds());
+  // Repaint where the control was and where it is now: labels are
+  // transparent, so what lay under the old bounds must show again.
+  model.SetObserver([&view, &model](const Rect& before) {
+    DamageArea(view, before);
+    PlaceInParent(view, model.Bounds());
+    DamageArea(view, model.Bounds());
+  });
+}
+
 Label::Label(const TextMetrics& metrics, Rect bounds, FontSpec font, Align align, bool auto_size,
              bool transparent, const std::string& caption)
     : Fl_Widget(0, 0, 0, 0), model_(metrics, bounds, font, align, auto_size, transparent, caption) {
-  box(FL_NO_BOX);
-  clear_visible_focus();
-  Sync(model_.Bounds());
-  model_.SetObserver([this](const Rect& before) { Sync(before); });
-}
-
-void Label::Sync(const Rect& before) {
-  DamageArea(*this, before);
-  int ox = 0, oy = 0;
-  ParentOrigin(*this, ox, oy);
-  const Rect& r = model_.Bounds();
-  resize(ox + r.left, oy + r.top, r.width, r.height);
-  DamageArea(*this, r);
+  Follow(*this, model_);
 }
 
 void Label::draw() {
@@ -114,19 +121,7 @@ void Label::draw() {
 }
 
 Shape::Shape(Rect bounds, ShapeModel::Kind kind) : Fl_Widget(0, 0, 0, 0), model_(bounds, kind) {
-  box(FL_NO_BOX);
-  clear_visible_focus();
-  Sync(model_.Bounds());
-  model_.SetObserver([this](const Rect& before) { Sync(before); });
-}
-
-void Shape::Sync(const Rect& before) {
-  DamageArea(*this, before);
-  int ox = 0, oy = 0;
-  ParentOrigin(*this, ox, oy);
-  const Rect& r = model_.Bounds();
-  resize(ox + r.left, oy + r.top, r.width, r.height);
-  DamageArea(*this, r);
+  Follow(*this, model_);
 }
 
 void Shape::draw() {

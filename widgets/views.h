@@ -11,6 +11,12 @@ namespace widgets {
 // Where the parent's top-left corner lies in window coordinates.
 void ParentOrigin(const Fl_Widget& widget, int& x, int& y);
 
+// Places a widget at parent-relative bounds.
+void PlaceInParent(Fl_Widget& widget, const Rect& r);
+
+// Makes a view follow its model: placed now, moved and repainted on change.
+void Follow(Fl_Widget& view, ControlModel& model);
+
 // Marks a parent-relative rectangle of the widget's window for repainting.
 void DamageArea(Fl_Widget& widget, const Rect& r);
 
@@ -31,7 +37,6 @@ class Label : public Fl_Widget {
   void draw() override;
 
  private:
-  void Sync(const Rect& before);
   LabelModel model_;
 };
 
@@ -45,7 +50,6 @@ class Shape : public Fl_Widget {
   void draw() override;
 
  private:
-  void Sync(const Rect& before);
   ShapeModel model_;
 };
 
