@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "x11_window.h"
 
@@ -75,7 +76,12 @@ void Form::ShowCentred(const char* class_name, const Fl_RGB_Image* icon) {
 
   if (!WindowManagerRunning()) return;
   int l = 0, r = 0, t = 0, b = 0;
-  for (int i = 0; i < 100 && !x11::FrameExtents(xid, l, r, t, b); ++i) Fl::wait(0.005);
+  // The window manager sets the extents once it has framed the window; the
+  // loop keeps painting meanwhile, so the first frame is not held up.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (!x11::FrameExtents(xid, l, r, t, b) && std::chrono::steady_clock::now() < deadline) {
+    Fl::wait(0.005);
+  }
   const int frame_x = Centre(desktop_w, w() + l + r);
   const int frame_y = Centre(desktop_h, h() + t + b);
   x11::MoveFrame(xid, frame_x, frame_y);
