@@ -11,8 +11,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid libjpeg-dev libgtest-dev
   libbenchmark-dev fonts-liberation fontconfig)
 # Tests: a virtual display, a real window manager, pointer events, screenshots,
-# window properties.
-TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl imagemagick x11-utils)
+# window properties, and python3 for the end-to-end driver.
+TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl imagemagick x11-utils python3)
 # Re-rendering the artwork (art/render.sh) only.
 ART_PACKAGES=(librsvg2-bin libjpeg-turbo-progs netpbm)
 

@@ -133,8 +133,14 @@ void Application::ShowError(const std::string& message) {
   if (main != nullptr && main->shown()) {
     box.position(main->x() + (main->w() - box.w()) / 2, main->y() + (main->h() - box.h()) / 2);
   }
+  // As for the main window: the window manager takes the box on with its
+  // dialog frame and its owner already known.
+  XGrabServer(fl_display);
   box.show();
+  x11::SetDialogFrame(fl_xid(&box));
   if (main != nullptr && main->shown()) x11::SetTransientFor(fl_xid(&box), fl_xid(main));
+  XUngrabServer(fl_display);
+  XFlush(fl_display);
   if (hook_) hook_(box);
   while (box.shown()) Fl::wait();
   if (was_on_top) main->SetStayOnTop(true);

@@ -71,6 +71,7 @@ void Form::ShowCentred(const char* class_name, const Fl_RGB_Image* icon) {
   const Window xid = fl_xid(this);
   x11::SetDialogFrame(xid);
   x11::SetInitialAbove(xid);
+  x11::SetUtf8Name(xid, caption_.c_str());
   XUngrabServer(fl_display);
   XFlush(fl_display);
 

@@ -2,6 +2,7 @@
 #include "push_button.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
 #include "application.h"
@@ -19,6 +20,22 @@ PushButton::PushButton(Rect bounds, FontSpec font, const std::string& caption)
 
 void PushButton::Click() {
   if (command_) RunCommand(command_);
+}
+
+void PushButton::RefreshHover() {
+  Fl_Window* win = window();
+  bool over = false;
+  if (win != nullptr && win->shown()) {
+    int mx = 0, my = 0;
+    Fl::get_mouse(mx, my);
+    mx -= win->x_root();
+    my -= win->y_root();
+    over = mx >= x() && mx < x() + w() && my >= y() && my < y() + h();
+  }
+  if (over != hover_) {
+    hover_ = over;
+    redraw();
+  }
 }
 
 bool PushButton::Inside() const {
@@ -54,7 +71,12 @@ int PushButton::handle(int event) {
       down_ = false;
       hover_ = run;
       redraw();
-      if (run) Click();
+      if (run) {
+        Click();
+        // The command may have run a modal box, during which this button
+        // hears of no pointer leaving: ask where the pointer is now.
+        RefreshHover();
+      }
       return 1;
     }
     default:

@@ -29,6 +29,7 @@ class PushButton : public Fl_Widget {
 
  private:
   bool Inside() const;
+  void RefreshHover();
 
   FontSpec font_;
   std::string caption_;

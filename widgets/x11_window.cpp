@@ -6,6 +6,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstring>
+
 namespace widgets {
 namespace x11 {
 
@@ -58,6 +60,12 @@ void SetDialogFrame(unsigned long window) {
   const Atom dialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
   XChangeProperty(fl_display, window, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&dialog), 1);
+}
+
+void SetUtf8Name(unsigned long window, const char* name) {
+  if (fl_display == nullptr || window == 0 || name == nullptr) return;
+  XChangeProperty(fl_display, window, XA_WM_NAME, Intern("UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(name), static_cast<int>(std::strlen(name)));
 }
 
 bool FrameExtents(unsigned long window, int& left, int& right, int& top, int& bottom) {

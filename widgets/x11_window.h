@@ -11,6 +11,9 @@ void SetInitialAbove(unsigned long window);
 void SetAbove(unsigned long window, bool on);
 // A dialog frame: title, border and close box; moving and closing only.
 void SetDialogFrame(unsigned long window);
+// WM_NAME as UTF-8 too: FLTK writes it as a Latin-1 string, which garbles a
+// Russian title for anything that reads only WM_NAME.
+void SetUtf8Name(unsigned long window, const char* name);
 // Frame extents the window manager has set; false if none (yet).
 bool FrameExtents(unsigned long window, int& left, int& right, int& top, int& bottom);
 // Moves the window so that its frame's top-left corner is at (x, y).

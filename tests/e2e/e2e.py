@@ -1,0 +1,591 @@
+#!/usr/bin/env python3
+"""End-to-end checks of fractadd and fractsub on a real X server and window
+manager, worked with real pointer and key events.
+
+    e2e.py CASE PROGRAM ARTIFACT_DIR
+
+The programs print nothing and have no accessibility interface, so the task
+is read from the screen: the digits on the board are compared with glyphs the
+program itself draws when the keypad types each digit into the answer.
+"""
+
+import os
+import re
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import (SCREEN_H, SCREEN_W, Desktop, Failure, Program, check,  # noqa: E402
+                     describe_diff, main, wait_for)
+
+TITLE = "Обыкновенные дроби"
+CLIENT_W, CLIENT_H = 895, 359
+
+# Client coordinates. The keypad box sits at (445, 180) in the outer box,
+# which sits at (8, 8) in the window.
+KEYPAD = (8 + 445, 8 + 180)
+KEY_CELLS = {"5": (5, 40), "6": (30, 40), "7": (55, 40), "8": (80, 40), "9": (105, 40),
+             "0": (5, 61), "1": (30, 61), "2": (55, 61), "3": (80, 61), "4": (105, 61)}
+KEYS = {d: (KEYPAD[0] + x + 11, KEYPAD[1] + y + 10) for d, (x, y) in KEY_CELLS.items()}
+CLEAR = (KEYPAD[0] + 5 + 24, KEYPAD[1] + 82 + 10)   # "<<<"
+CHECK = (KEYPAD[0] + 55 + 36, KEYPAD[1] + 82 + 10)  # "проверка"
+NEXT = (8 + 750 + 50, 8 + 189 + 15)                 # "Далее"
+CLOSE = (8 + 750 + 50, 8 + 259 + 15)                # "Закрыть"
+NEUTRAL = (700, 330)                                # white, no control under it
+
+# The verdict hangs right-aligned from the keypad box's caption line.
+VERDICT = (KEYPAD[0] + 5, KEYPAD[1] + 14, 128 - 5 + 4, 26)
+GREEN, RED = (0, 128, 0), (255, 0, 0)
+TASK_COUNTER = (8 + 790, 8 + 38, 57, 36)
+ERROR_COUNTER = (8 + 790, 8 + 110, 57, 36)
+
+# The exercise line: numerators hang from y 48 of the outer box, every bar is
+# two black rows at y 98..99, digits are 24 px wide, neighbours 10 px apart.
+NUM_TOP, NUM_ROWS = 8 + 48, 50
+BAR_Y = 8 + 98
+FIRST_BAR_X = 8 + 190
+BOARD_X = (8 + 136, 8 + 740)
+DIGIT_W = 24
+GAP = 10
+SIGN_W = {"fractadd": 27, "fractsub": 24}
+INK = 160          # luminance below this is drawn ink
+PAPER = 224        # above this the board's cream counts as plain paper
+
+
+def operation(program):
+    name = os.path.basename(program)
+    check(name in SIGN_W, "unknown program " + name)
+    return name
+
+
+# -- reading the board -------------------------------------------------------
+
+def lum(p):
+    return (299 * p[0] + 587 * p[1] + 114 * p[2]) // 1000
+
+
+def bar_run(img, x):
+    """Length of the two-row black bar starting exactly at x (0 if none)."""
+    n = 0
+    while (x + n < img.width and img.pixel(x + n, BAR_Y) == (0, 0, 0)
+           and img.pixel(x + n, BAR_Y + 1) == (0, 0, 0)):
+        n += 1
+    return n
+
+
+def answer_bar(img):
+    """The answer's bar: the rightmost bar on the board."""
+    x, found = BOARD_X[0], None
+    while x < BOARD_X[1]:
+        n = bar_run(img, x)
+        if n >= DIGIT_W:
+            found = (x, n)
+        x += max(n, 1)
+    check(found, "no fraction bar found on the board")
+    return found
+
+
+def ink_columns(img, x0, width):
+    return [x for x in range(x0, x0 + width)
+            if any(lum(img.pixel(x, y)) < INK for y in range(NUM_TOP, NUM_TOP + NUM_ROWS))]
+
+
+def digit_cells(img, bar):
+    """Left edges of the digit cells of the numerator over `bar`: the text is
+    centred over the bar, so its extent fixes the number of digits."""
+    x0, width = bar
+    ink = ink_columns(img, x0, width)
+    if not ink:
+        return []
+    n = -(-(ink[-1] - ink[0] + 1) // DIGIT_W)
+    left = x0 + (width - n * DIGIT_W) // 2
+    check(left <= ink[0] and ink[-1] < left + n * DIGIT_W,
+          "numerator over the bar at x %d (%d px) is not centred: ink at x %d..%d, "
+          "%d digit(s) expected at x %d..%d" % (x0, width, ink[0], ink[-1], n, left,
+                                                left + n * DIGIT_W - 1))
+    return [left + i * DIGIT_W for i in range(n)]
+
+
+def cell(img, x):
+    return [min(lum(img.pixel(x + i, y)), PAPER)
+            for y in range(NUM_TOP, NUM_TOP + NUM_ROWS) for i in range(DIGIT_W)]
+
+
+def distance(a, b):
+    return sum(abs(p - q) for p, q in zip(a, b))
+
+
+class Glyphs:
+    """Reference digit cells taken from the program's own answer numerator."""
+
+    def __init__(self):
+        self.refs = {}
+
+    def classify(self, c, x):
+        ranked = sorted((distance(c, ref), d) for d, ref in self.refs.items())
+        (best, digit), (second, other) = ranked[0], ranked[1]
+        check(best * 3 < second,
+              "cannot tell the digit at x %d: %s differs by %d, %s by %d"
+              % (x, digit, best, other, second))
+        return digit
+
+    def read(self, img, bar):
+        return "".join(self.classify(cell(img, x), x) for x in digit_cells(img, bar))
+
+
+def calibrate(app):
+    """Types every digit on the keypad and keeps the glyph the answer shows."""
+    glyphs = Glyphs()
+
+    def answer_with(n):
+        def probe():
+            img = app.shot()
+            return img if len(digit_cells(img, answer_bar(img))) == n else None
+        img = wait_for(probe, 10)
+        check(img, "the answer numerator did not show %d digit(s)" % n)
+        return img
+
+    def clear():
+        app.click(*CLEAR)
+        answer_with(0)
+
+    for d in "123456789":
+        app.click(*KEYS[d])
+        img = answer_with(1)
+        glyphs.refs[d] = cell(img, digit_cells(img, answer_bar(img))[0])
+        clear()
+    # A leading zero is refused, so 0 is taken as the second digit of 10.
+    app.click(*KEYS["1"])
+    answer_with(1)
+    app.click(*KEYS["0"])
+    img = answer_with(2)
+    one, zero = digit_cells(img, answer_bar(img))
+    glyphs.refs["0"] = cell(img, zero)
+    check(glyphs.classify(cell(img, one), one) == "1",
+          "keypad 1 drew a different glyph before a 0 than alone")
+    clear()
+
+    # Two keys drawing the same glyph would make every reading ambiguous.
+    digits = sorted(glyphs.refs)
+    for i, a in enumerate(digits):
+        for b in digits[i + 1:]:
+            check(distance(glyphs.refs[a], glyphs.refs[b]) > 20 * 255,
+                  "keys %s and %s put the same glyph in the answer" % (a, b))
+    return glyphs
+
+
+def read_task(img, glyphs, program):
+    """(Ch1, Ch2) read from the two task fractions."""
+    w1 = bar_run(img, FIRST_BAR_X)
+    check(w1 >= DIGIT_W, "no bar under the first fraction at x %d" % FIRST_BAR_X)
+    x2 = FIRST_BAR_X + w1 + GAP + SIGN_W[program] + GAP
+    w2 = bar_run(img, x2)
+    check(w2 >= DIGIT_W, "no bar under the second fraction at x %d (first bar %d px)" % (x2, w1))
+    ch1, ch2 = glyphs.read(img, (FIRST_BAR_X, w1)), glyphs.read(img, (x2, w2))
+    check(ch1 and ch2, "task numerators not found: %r, %r" % (ch1, ch2))
+    return int(ch1), int(ch2)
+
+
+def type_answer(app, glyphs, text):
+    """Clicks the digits of `text`, each time waiting until the answer shows
+    the digits typed so far."""
+    for i, d in enumerate(text):
+        app.click(*KEYS[d])
+        shown = [None]
+
+        def probe():
+            img = app.shot()
+            shown[0] = glyphs.read(img, answer_bar(img))
+            return shown[0] == text[:i + 1]
+        check(wait_for(probe, 10), "after clicking %s the answer shows %r, not %r"
+              % (" ".join(text[:i + 1]), shown[0], text[:i + 1]))
+
+
+# -- helpers for the window as a whole ---------------------------------------
+
+def start(desktop, program, args=()):
+    app = Program(desktop, program, args)
+    app.wait_for_window()
+    app.move(*NEUTRAL)
+    painted = wait_for(lambda: (lambda img: img if bar_run(img, FIRST_BAR_X) else None)(app.shot()),
+                       10)
+    check(painted, "the exercise line was never drawn")
+    return app
+
+
+def steady_shot(app):
+    """A screenshot that two consecutive captures agree on."""
+    last = [app.shot()]
+
+    def probe():
+        img = app.shot()
+        same = img.rgb == last[0].rgb
+        last[0] = img
+        return img if same else None
+    img = wait_for(probe, 10)
+    check(img, "the window kept changing")
+    return img
+
+
+# Where things are, to name what a difference touches.
+CONTROLS = {
+    "проверка": (KEYPAD[0] + 55, KEYPAD[1] + 82, 73, 20),
+    "<<<": (KEYPAD[0] + 5, KEYPAD[1] + 82, 48, 20),
+    "digit keys": (KEYPAD[0] + 5, KEYPAD[1] + 40, 123, 41),
+    "verdict": VERDICT,
+    "task counter": TASK_COUNTER,
+    "error counter": ERROR_COUNTER,
+    "Далее": (8 + 750, 8 + 189, 100, 30),
+    "Сброс": (8 + 750, 8 + 224, 100, 30),
+    "Закрыть": (8 + 750, 8 + 259, 100, 30),
+    "сократить": (8 + 623, 8 + 218, 80, 20),
+    "exercise line": (BOARD_X[0], 8 + 35, BOARD_X[1] - BOARD_X[0], 126),
+}
+
+
+def where(before, after):
+    """What differs between two screenshots: the area, the controls it
+    touches and one pixel's colours."""
+    d = after.diff(before)
+    text = describe_diff(d)
+    if d and d[0] > 0:
+        _, x0, y0, x1, y1 = d
+        hit = [name for name, (x, y, w, h) in CONTROLS.items()
+               if x0 < x + w and x <= x1 and y0 < y + h and y <= y1]
+        text += " (%s)" % (", ".join(hit) if hit else "no control there")
+        x, y = next((x, y) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)
+                    if after.pixel(x, y) != before.pixel(x, y))
+        text += "; at (%d, %d) %s was %s" % (x, y, after.pixel(x, y), before.pixel(x, y))
+    return text
+
+
+def region(img, box):
+    return img.crop(*box)
+
+
+def verdict_colours(img):
+    area = region(img, VERDICT)
+    return area.count(GREEN), area.count(RED)
+
+
+def has_above(desktop, window):
+    return "_NET_WM_STATE_ABOVE" in (desktop.atoms(window, "_NET_WM_STATE") or [])
+
+
+def focus(desktop, app):
+    # openbox gives a new window the focus: wait for that instead of clicking,
+    # so that no click is still being handled when the keys come.
+    check(wait_for(lambda: desktop.active_window() == int(app.window, 16), 10),
+          "the main window did not get the focus (active window 0x%x)" % desktop.active_window())
+
+
+def hover_barrier(app):
+    """Waits until the program has handled every event sent so far: hovering
+    a button repaints it, and events are handled in order."""
+    x, y = NEXT[0] - 38, NEXT[1] - 8  # the button's face, clear of its caption
+    normal = app.shot().pixel(x, y)
+    app.move(*NEXT)
+    check(wait_for(lambda: app.shot().pixel(x, y) != normal, 10),
+          "hovering over Далее did not repaint it")
+    app.move(*NEUTRAL)
+    check(wait_for(lambda: app.shot().pixel(x, y) == normal, 10),
+          "Далее stayed highlighted after the pointer left")
+
+
+def expect_exit_0(app, how):
+    status = app.wait_exit(10)
+    check(status is not None, "%s: %s still runs 10 s later" % (how, app.name))
+    check(status == 0, "%s: %s ended with status %s; stderr: %s"
+          % (how, app.name, status, app.stderr()))
+
+
+# -- cases -------------------------------------------------------------------
+
+def answer_case(right):
+    def case(program, artifacts):
+        op = operation(program)
+        with Desktop(artifacts) as d:
+            app = start(d, program)
+            before = steady_shot(app)
+            glyphs = calibrate(app)
+            ch1, ch2 = read_task(app.shot(), glyphs, op)
+            expected = ch1 + ch2 if op == "fractadd" else ch1 - ch2
+            typed = expected if right else expected + 1
+            type_answer(app, glyphs, str(typed))
+            app.click(*CHECK)
+            app.move(*NEUTRAL)
+            img = wait_for(lambda: (lambda i: i if any(verdict_colours(i)) else None)(app.shot()),
+                           10)
+            sign = "+" if op == "fractadd" else "-"
+            task = "task %d %s %d, typed %d" % (ch1, sign, ch2, typed)
+            check(img, "%s: no verdict appeared after проверка" % task)
+            img.save(os.path.join(artifacts, "verdict"))
+            green, red = verdict_colours(img)
+            counter = region(img, ERROR_COUNTER).diff(region(before, ERROR_COUNTER))
+            if right:
+                check(green > 0 and red == 0, "%s: verdict shows %d green and %d red pixels, "
+                      "expected green only" % (task, green, red))
+                check(counter is None, "%s: the error counter changed on a right answer (%s)"
+                      % (task, describe_diff(counter)))
+            else:
+                check(red > 0 and green == 0, "%s: verdict shows %d green and %d red pixels, "
+                      "expected red only" % (task, green, red))
+                check(counter is not None, "%s: the error counter still shows what it showed "
+                      "at the start" % task)
+            tasks = region(img, TASK_COUNTER).diff(region(before, TASK_COUNTER))
+            check(tasks is None, "%s: the task counter changed on a check (%s)"
+                  % (task, describe_diff(tasks)))
+    return case
+
+
+def error_box(program, artifacts):
+    name = operation(program)
+    with Desktop(artifacts) as d:
+        app = start(d, program)
+        check(wait_for(lambda: has_above(d, app.window), 10), "the main window is not above")
+
+        def by_click(box):
+            g = d.geometry(box)
+            d.click_at(g["x"] + g["w"] // 2, g["y"] + g["h"] - 12 - 23 // 2)
+
+        def by_return(box):
+            check(wait_for(lambda: d.active_window() == int(box, 16), 10),
+                  "the error box did not get the focus")
+            d.tool("xdotool", "key", "Return")
+
+        # The box is answered either way, and more than once: each time the
+        # window must come back exactly as it was.
+        rounds = [("OK button", by_click), ("Return key", by_return)] * 2
+        rounds.append(("OK button", by_click))
+        for number, (how, answer) in enumerate(rounds, 1):
+            how = "%s (round %d)" % (how, number)
+            before = steady_shot(app)
+            app.click(*CHECK)
+            boxes = wait_for(lambda: [c for c in app.own_clients() if c != app.window], 10)
+            check(boxes, "%s: no error box appeared after an empty проверка" % how)
+            check(len(boxes) == 1, "%s: %d new windows appeared" % (how, len(boxes)))
+            box = boxes[0]
+            d.screenshot().save(os.path.join(artifacts, "box-%d" % number))
+            title = d.text_property(box, "_NET_WM_NAME")
+            check(title == name, "%s: the error box is titled %r, not %r"
+                  % (how, title, name))
+            check(wait_for(lambda: not has_above(d, app.window), 10),
+                  "%s: the main window stayed above while the error box was open "
+                  "(_NET_WM_STATE %s)" % (how, d.atoms(app.window, "_NET_WM_STATE")))
+            answer(box)
+            check(wait_for(lambda: box not in d.clients(), 10),
+                  "%s: the error box is still open" % how)
+            check(app.process.poll() is None,
+                  "%s: the program ended (status %s)" % (how, app.process.poll()))
+            check(wait_for(lambda: has_above(d, app.window), 10),
+                  "%s: the main window did not go back above (_NET_WM_STATE %s)"
+                  % (how, d.atoms(app.window, "_NET_WM_STATE")))
+            app.move(*NEUTRAL)
+            after = wait_for(lambda: (lambda i: i if i.rgb == before.rgb else None)(app.shot()), 5)
+            if not after:
+                seen = app.shot()
+                before.save(os.path.join(artifacts, "before-%d" % number))
+                seen.save(os.path.join(artifacts, "after-%d" % number))
+                raise Failure("%s: with the pointer back at %s, the main window looks different "
+                              "after the error box: %s" % (how, NEUTRAL, where(before, seen)))
+
+
+def keys(program, artifacts):
+    operation(program)
+    with Desktop(artifacts) as d:
+        app = start(d, program)
+        focus(d, app)
+        before = steady_shot(app)
+        keys = ["Escape", "Return", "KP_Enter", "space", "BackSpace", "Tab",
+                "1", "2", "5", "0", "KP_3", "plus", "minus"]
+        d.tool("xdotool", "key", "--window", app.window, "--delay", "20", *keys)
+        check(d.active_window() == int(app.window, 16), "the main window lost the focus")
+        d.tool("xdotool", "key", "--delay", "20", *keys)
+        hover_barrier(app)
+        check(app.process.poll() is None,
+              "the program ended on a key (status %s)" % app.process.poll())
+        g = d.geometry(app.window)
+        check(g and g["mapped"] and app.window in d.clients(), "the main window is gone")
+        after = steady_shot(app)
+        if after.rgb != before.rgb:
+            before.save(os.path.join(artifacts, "before"))
+            after.save(os.path.join(artifacts, "after"))
+            raise Failure("keys changed the window: " + where(before, after))
+
+
+def properties(program, artifacts):
+    name = operation(program)
+    with Desktop(artifacts) as d:
+        app = start(d, program)
+        w = app.window
+        problems = []
+
+        def expect(ok, what):
+            if not ok:
+                problems.append(what)
+
+        expect(wait_for(lambda: has_above(d, w), 10),
+               "_NET_WM_STATE lacks _NET_WM_STATE_ABOVE: %s" % d.atoms(w, "_NET_WM_STATE"))
+
+        hints = d.xprop(w, "WM_NORMAL_HINTS") or ""
+        sizes = dict(re.findall(r"(minimum|maximum) size: (\d+ by \d+)", hints))
+        expect(sizes.get("minimum") == sizes.get("maximum") == "%d by %d" % (CLIENT_W, CLIENT_H),
+               "WM_NORMAL_HINTS sizes are %s" % (sizes or hints))
+
+        motif = d.numbers(w, "_MOTIF_WM_HINTS") or []
+        expect(len(motif) >= 2 and motif[0] & 0x1, "_MOTIF_WM_HINTS gives no functions: %s" % motif)
+        if len(motif) >= 2:
+            for bit, what in ((0x1, "all"), (0x8, "minimise"), (0x10, "maximise")):
+                expect(not motif[1] & bit, "_MOTIF_WM_HINTS functions 0x%x allow %s"
+                       % (motif[1], what))
+            expect(motif[1] & 0x20, "_MOTIF_WM_HINTS functions 0x%x lack close" % motif[1])
+
+        allowed = d.atoms(w, "_NET_WM_ALLOWED_ACTIONS") or []
+        for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                       "_NET_WM_ACTION_RESIZE"):
+            expect(action not in allowed, "_NET_WM_ALLOWED_ACTIONS has %s" % action)
+        expect("_NET_WM_ACTION_CLOSE" in allowed, "_NET_WM_ALLOWED_ACTIONS lacks close: %s"
+               % allowed)
+
+        icon = d.numbers(w, "_NET_WM_ICON") or []
+        icons, i = [], 0
+        while i + 2 <= len(icon):
+            icons.append((icon[i], icon[i + 1]))
+            i += 2 + icon[i] * icon[i + 1]
+        expect(i == len(icon) and (32, 32) in icons,
+               "_NET_WM_ICON holds %s (%d values), no 32x32 icon" % (icons, len(icon)))
+
+        wm_class = re.findall(r'"([^"]*)"', d.xprop(w, "WM_CLASS") or "")
+        expect(len(wm_class) == 2 and wm_class[0] == name and wm_class[1].lower() == name,
+               "WM_CLASS is %s" % wm_class)
+        title = d.text_property(w, "_NET_WM_NAME")
+        expect(title == TITLE, "_NET_WM_NAME is %r" % title)
+
+        g = d.geometry(w)
+        expect((g["w"], g["h"]) == (CLIENT_W, CLIENT_H), "client size %dx%d" % (g["w"], g["h"]))
+
+        ext = d.numbers(w, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0]
+        left, right, top, bottom = ext
+        outer_w, outer_h = g["w"] + left + right, g["h"] + top + bottom
+        want = ((SCREEN_W - outer_w) // 2, (SCREEN_H - outer_h) // 2)
+
+        def outer():
+            gg = d.geometry(w)
+            return (gg["x"] - left, gg["y"] - top)
+        wait_for(lambda: outer() == want, 10)
+        expect(outer() == want, "frame %dx%d (extents %s) is at %s, centred would be %s"
+               % (outer_w, outer_h, ext, outer(), want))
+        check(not problems, "; ".join(problems))
+
+
+def close_button(program, artifacts):
+    operation(program)
+    with Desktop(artifacts) as d:
+        app = start(d, program)
+        app.click(*CLOSE)
+        expect_exit_0(app, "Закрыть")
+
+
+def close_box(program, artifacts):
+    operation(program)
+    with Desktop(artifacts) as d:
+        app = start(d, program)
+        g = d.geometry(app.window)
+        left, right, top, _ = d.numbers(app.window, "_NET_FRAME_EXTENTS")
+        # The close box is the rightmost button of the title bar: find its
+        # dark square outline on the bar's middle row.
+        screen = d.screenshot()
+        y = g["y"] - top + top // 2
+        x_end = g["x"] + g["w"] + right - 1  # the frame's right border
+        row = [lum(screen.pixel(x, y)) for x in range(x_end - 60, x_end)]
+        paper = sorted(row)[len(row) // 2]
+        dark = [x for x in range(x_end - 60, x_end) if lum(screen.pixel(x, y)) < paper - 40]
+        check(dark, "no button found on the title bar at y %d" % y)
+        edge = dark[-1]
+        y0 = y1 = y
+        while y0 > g["y"] - top and lum(screen.pixel(edge, y0 - 1)) < paper - 40:
+            y0 -= 1
+        while y1 < g["y"] - 1 and lum(screen.pixel(edge, y1 + 1)) < paper - 40:
+            y1 += 1
+        size = y1 - y0 + 1
+        screen.save(os.path.join(artifacts, "screen"))
+        check(6 <= size < top and lum(screen.pixel(edge - size + 1, y)) < paper - 40,
+              "the title bar's rightmost button at x %d is not a square box (%d px high)"
+              % (edge, size))
+        d.click_at(edge - (size - 1) // 2, (y0 + y1) // 2)
+        expect_exit_0(app, "the title bar's close box")
+
+
+def close_alt_f4(program, artifacts):
+    operation(program)
+    with Desktop(artifacts) as d:
+        app = start(d, program)
+        focus(d, app)
+        d.tool("xdotool", "key", "alt+F4")
+        expect_exit_0(app, "Alt+F4")
+
+
+def close_wm(program, artifacts):
+    operation(program)
+    with Desktop(artifacts) as d:
+        app = start(d, program)
+        d.tool("wmctrl", "-i", "-c", app.window)
+        expect_exit_0(app, "the window manager's close command")
+
+
+def arguments(program, artifacts):
+    name = operation(program)
+    with Desktop(artifacts) as d:
+        other = ":999" if d.display != ":999" else ":998"
+        app = start(d, program, ["-display", other, "--help", "-geometry", "10x10"])
+        g = d.geometry(app.window)
+        check((g["w"], g["h"]) == (CLIENT_W, CLIENT_H),
+              "with arguments the window is %dx%d" % (g["w"], g["h"]))
+        title = d.text_property(app.window, "_NET_WM_NAME")
+        check(title == TITLE, "with arguments the title is %r" % title)
+        app.click(*CLOSE)
+        expect_exit_0(app, "Закрыть after starting with arguments")
+        out = d.output(app.process, "out") + d.output(app.process, "err")
+        check(out == "", "%s printed with arguments: %r" % (name, out[:500]))
+
+
+def no_display(program, artifacts):
+    number = 987
+    while os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock"
+                                                                           % number):
+        number += 1
+    env = {k: v for k, v in os.environ.items() if k != "XAUTHORITY"}
+    env["DISPLAY"] = ":%d" % number
+    try:
+        r = subprocess.run([program], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=30)
+    except subprocess.TimeoutExpired:
+        raise Failure("still running 30 s after failing to open :%d" % number)
+    err = r.stderr.decode("utf-8", "replace")
+    with open(os.path.join(artifacts, "stderr"), "w") as f:
+        f.write(err)
+    check(r.returncode != 0, "exit status 0 without a display")
+    check(0 < r.returncode < 128, "exit status %d: killed by a signal" % r.returncode)
+    lines = err.splitlines()
+    check(len(lines) == 1 and lines[0].strip() and err.endswith("\n"),
+          "expected one line on stderr, got %d: %r" % (len(lines), err[:500]))
+
+
+CASES = {
+    "right_answer": answer_case(right=True),
+    "wrong_answer": answer_case(right=False),
+    "error_box": error_box,
+    "keys": keys,
+    "properties": properties,
+    "close_button": close_button,
+    "close_box": close_box,
+    "close_alt_f4": close_alt_f4,
+    "close_wm": close_wm,
+    "arguments": arguments,
+    "no_display": no_display,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES, sys.argv))
