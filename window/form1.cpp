@@ -198,6 +198,8 @@ void TForm1::ShowMain(const char* class_name) {
     Fl_Pixmap pixmap(MainIconXpm());
     icon_ = std::make_unique<Fl_RGB_Image>(&pixmap);
   }
+  // Taskbars that label an entry by its icon name show the application title.
+  iconlabel(widgets::Application::Instance().Title().c_str());
   ShowCentred(class_name, icon_.get());
 }
 
