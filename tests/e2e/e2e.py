@@ -462,6 +462,16 @@ def properties(program, artifacts):
                "WM_CLASS is %s" % wm_class)
         title = d.text_property(w, "_NET_WM_NAME")
         expect(title == TITLE, "_NET_WM_NAME is %r" % title)
+        # Read only WM_NAME, a title bar must show the Russian title too: the
+        # bytes must be the title and their type must say they are UTF-8.
+        legacy = d.text_property(w, "WM_NAME")
+        expect(legacy == TITLE, "WM_NAME is %r" % legacy)
+        _, typed, _ = d.run("xprop", "-id", w, "WM_NAME")
+        expect("(UTF8_STRING)" in typed, "WM_NAME is typed %r" % typed.strip())
+        # A taskbar entry labelled by icon name shows the application title.
+        for prop in ("WM_ICON_NAME", "_NET_WM_ICON_NAME"):
+            icon_name = d.text_property(w, prop)
+            expect(icon_name == name, "%s is %r" % (prop, icon_name))
 
         g = d.geometry(w)
         expect((g["w"], g["h"]) == (CLIENT_W, CLIENT_H), "client size %dx%d" % (g["w"], g["h"]))
