@@ -15,6 +15,13 @@ BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid libjpeg-dev libgtest-dev
 TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl imagemagick x11-utils python3)
 # Re-rendering the artwork (art/render.sh) only.
 ART_PACKAGES=(librsvg2-bin libjpeg-turbo-progs netpbm)
+# The 32-bit Windows programs (tools/build-win32.sh): the win32-threads
+# mingw-w64 compiler (not the metapackage, which pulls the posix variant too),
+# nasm and dpkg-dev for libjpeg-turbo from its Debian source, icoutils for the
+# icon. Their tests run under Wine, which needs the i386 architecture.
+WIN32_PACKAGES=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 nasm dpkg-dev icoutils
+  imagemagick)
+WIN32_TEST_PACKAGES=(wine wine32:i386 fonts-wine)
 
 missing_packages() {
   local p
@@ -30,8 +37,16 @@ install_packages() {
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   echo "Installing: ${missing[*]}"
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  # Packages of another architecture (wine32:i386) need it enabled first.
+  local arch
+  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u); do
+    if [ "$arch" != "$(dpkg --print-architecture)" ] &&
+      ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      "${sudo[@]}" dpkg --add-architecture "$arch"
+    fi
+  done
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends \
     "${missing[@]}" >/dev/null
 }
 

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Creates the 32-bit Wine prefix the Windows tests run in:
+#   tools/wine-prefix.sh PREFIX
+# Wine's own stand-ins for Times New Roman and Arial have other widths than
+# the Liberation fonts the X11 programs use; with these replacements the
+# exercise line measures the same on both ("12" 48 px, "+" 27, "_" 24 at 48 px).
+set -euo pipefail
+prefix=$(mkdir -p "$1" && cd "$1" && pwd)
+export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+# No Mono or Gecko installer dialogs: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+rm -f "$prefix/fractions.stamp"
+wineboot --init >/dev/null 2>&1
+key='HKCU\Software\Wine\Fonts\Replacements'
+wine reg add "$key" /v "Times New Roman" /t REG_SZ /d "Liberation Serif" /f >/dev/null 2>&1
+wine reg add "$key" /v "Arial" /t REG_SZ /d "Liberation Sans" /f >/dev/null 2>&1
+# The registry reaches the disk when the server ends.
+wineserver --wait
+grep -q '"Times New Roman"="Liberation Serif"' "$prefix/user.reg"
+grep -q '"Arial"="Liberation Sans"' "$prefix/user.reg"
+touch "$prefix/fractions.stamp"
