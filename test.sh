@@ -18,7 +18,15 @@ fi
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 build "$dir" "${args[@]}"
 
-cd "$dir"
-# Window tests need a display; give them a private virtual one.
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  ctest --output-on-failure --parallel "$(nproc)"
+(
+  cd "$dir"
+  # Window tests need a display; give them a private virtual one.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    ctest --output-on-failure --parallel "$(nproc)"
+)
+
+# The Windows programs, cross-built and run under Wine; once is enough, since
+# the sanitizers do not reach them.
+if [ "${1:-}" != "--sanitize" ]; then
+  bash "$ROOT/tools/test-win32.sh" "$ROOT/build-win32"
+fi

@@ -1,5 +1,8 @@
 # Cross-building for Windows: included from the root CMakeLists.txt.
 
+# The programs carry an icon, a manifest and version information.
+enable_language(RC)
+
 # The tests run under Wine, in a 32-bit prefix of this build folder whose font
 # replacements give the design's faces their metric twins.
 find_program(FRACTIONS_WINE wine)

@@ -17,10 +17,11 @@ TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl imagemagick x11-utils python3)
 ART_PACKAGES=(librsvg2-bin libjpeg-turbo-progs netpbm)
 # The 32-bit Windows programs (tools/build-win32.sh): the win32-threads
 # mingw-w64 compiler (not the metapackage, which pulls the posix variant too),
-# nasm and dpkg-dev for libjpeg-turbo from its Debian source, icoutils for the
-# icon. Their tests run under Wine, which needs the i386 architecture.
+# nasm and dpkg-dev for libjpeg-turbo from its Debian source, icoutils,
+# ImageMagick and librsvg2-bin for the icon. Their tests run under Wine, which
+# needs the i386 architecture.
 WIN32_PACKAGES=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 nasm dpkg-dev icoutils
-  imagemagick)
+  imagemagick librsvg2-bin)
 WIN32_TEST_PACKAGES=(wine wine32:i386 fonts-wine)
 
 missing_packages() {

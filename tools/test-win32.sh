@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs and runs their tests under Wine and a
+# private Xvfb:  tools/test-win32.sh [DIR]   (DIR defaults to build-win32/)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+dir=${1:-$ROOT/build-win32}
+install_packages "${TEST_PACKAGES[@]}" "${WIN32_TEST_PACKAGES[@]}"
+bash "$ROOT/tools/build-win32.sh" "$dir"
+
+# One Wine server for the whole suite: each program then starts in a moment,
+# not in the seconds a fresh server takes. It goes when the suite ends.
+export WINEPREFIX="$(cd "$dir" && pwd)/wine" WINEARCH=win32 WINEDEBUG=-all
+wineserver --persistent
+trap 'wineserver --kill || true' EXIT
+# Wine's own background processes start with the first program and outlive
+# it; started here, they hold no test's output pipe open.
+wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+
+cd "$dir"
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  ctest --output-on-failure --parallel "$(nproc)"
