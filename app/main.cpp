@@ -1,7 +1,6 @@
 // The main program of fractadd and fractsub; the build fixes the operation.
 #include "application.h"
 #include "exercise.h"
-#include "fonts.h"
 #include "form1.h"
 
 #if defined(FRACTIONS_SUBTRACTION)
@@ -19,8 +18,7 @@ int main() {
 
   exercise::ClockRandomSource random;
   exercise::Exercise drill(kOperation, random);
-  widgets::FltkTextMetrics metrics;
-  window::TForm1 form(drill, metrics);
+  window::TForm1 form(drill, widgets::ScreenTextMetrics());
   app.SetMainForm(&form);
   form.ShowMain(kProgram);
   return app.Run();

@@ -34,12 +34,4 @@ std::string IntToStr(std::int64_t value) {
   return std::to_string(value);
 }
 
-std::string WithFullStop(const std::string& message) {
-  // Compare as unsigned bytes: the last byte of a UTF-8 character is >= 0x80.
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-    return message + ".";
-  }
-  return message;
-}
-
 }  // namespace exercise

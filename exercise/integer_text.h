@@ -33,8 +33,4 @@ IntegerConversion StrToInt(const std::string& text);
 // Plain decimal text: no sign for the values the drill shows, no grouping.
 std::string IntToStr(std::int64_t value);
 
-// The error box's rule: a full stop is appended when the message's last
-// character sorts after '.' (so a message already ending in "." keeps one).
-std::string WithFullStop(const std::string& message);
-
 }  // namespace exercise

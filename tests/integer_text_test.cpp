@@ -6,7 +6,6 @@
 #include <string>
 
 using exercise::StrToInt;
-using exercise::WithFullStop;
 
 TEST(StrToInt, AcceptsDigitsUpToTheLargest32BitValue) {
   struct Row {
@@ -49,25 +48,5 @@ TEST(StrToInt, RefusesWithTheTextQuoted) {
     const auto r = StrToInt(row.text);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.error, "'" + row.text + "' is not a valid integer value");
-  }
-}
-
-TEST(WithFullStop, AppendsOnlyAfterCharactersSortingAboveTheStop) {
-  struct Row {
-    const char* name;
-    std::string in, out;
-  };
-  const Row rows[] = {
-      {"conversion message", "'' is not a valid integer value", "'' is not a valid integer value."},
-      {"already a full stop", "Done.", "Done."},
-      {"ends in a digit", "code 7", "code 7."},
-      {"ends in a comma sorts below", "wait,", "wait,"},
-      {"ends in an exclamation mark sorts below", "stop!", "stop!"},
-      {"ends in a Cyrillic letter", "ошибка", "ошибка."},
-      {"empty stays empty", "", ""},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(WithFullStop(row.in), row.out);
   }
 }

@@ -124,7 +124,7 @@ TEST_P(RandomPresses, KeepEveryRule) {
   }
   widgets::Application::Instance().SetErrorBoxHookForTest(nullptr);
   widgets::Application::Instance().SetMainForm(nullptr);
-  f.hide();
+  f.Close();
   EXPECT_GT(boxes, 0);  // the error path was exercised too
 }
 

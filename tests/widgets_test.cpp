@@ -1,12 +1,12 @@
 // Pieces of the widget layer that need no display: the application title
-// rule and the embedded picture's decoding.
+// rule, the error box's full-stop rule and the embedded picture's decoding.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "application.h"
-#include "jpeg_image.h"
+#include "jpeg.h"
 #include "resources.h"
 
 TEST(TitleFromFileName, FollowsTheRunningFile) {
@@ -76,5 +76,25 @@ TEST(EmbeddedIllustration, DamagedDataIsRefusedWithoutCrashing) {
     std::vector<unsigned char> rgb;
     EXPECT_FALSE(widgets::DecodeJpeg(part.data(), part.size(), info, rgb));
     EXPECT_TRUE(rgb.empty());
+  }
+}
+
+TEST(WithFullStop, AppendsOnlyAfterCharactersSortingAboveTheStop) {
+  struct Row {
+    const char* name;
+    std::string in, out;
+  };
+  const Row rows[] = {
+      {"conversion message", "'' is not a valid integer value", "'' is not a valid integer value."},
+      {"already a full stop", "Done.", "Done."},
+      {"ends in a digit", "code 7", "code 7."},
+      {"ends in a comma sorts below", "wait,", "wait,"},
+      {"ends in an exclamation mark sorts below", "stop!", "stop!"},
+      {"ends in a Cyrillic letter", "ошибка", "ошибка."},
+      {"empty stays empty", "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(widgets::WithFullStop(row.in), row.out);
   }
 }

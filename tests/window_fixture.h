@@ -16,6 +16,7 @@
 #include "exercise.h"
 #include "fonts.h"
 #include "form1.h"
+#include "native.h"
 #include "scripted_random.h"
 
 // Opens the display once per test binary.
@@ -33,7 +34,7 @@ struct TestWindow {
   }
   ~TestWindow() {
     widgets::Application::Instance().SetMainForm(nullptr);
-    form.hide();
+    form.Close();
     Fl::flush();
   }
 
@@ -43,10 +44,23 @@ struct TestWindow {
   window::TForm1 form;
 };
 
+// The FLTK widget that draws a control, and the form's window.
+template <class Control>
+Fl_Widget* View(const Control* control) {
+  return &control->impl();
+}
+inline Fl_Window& View(const widgets::Form& form) {
+  return form.impl();
+}
+
 // Window coordinates of a widget's centre.
 inline void Centre(const Fl_Widget& w, int& x, int& y) {
   x = w.x() + w.w() / 2;
   y = w.y() + w.h() / 2;
+}
+template <class Control>
+void Centre(const Control& control, int& x, int& y) {
+  Centre(*View(&control), x, y);
 }
 
 // A pointer event at window coordinates (x, y), sent through FLTK.
@@ -78,9 +92,22 @@ inline void SendKey(Fl_Window& window, int key, const char* text) {
   Fl::handle(FL_KEYUP, &window);
 }
 
+// The same, addressed to the form and its controls.
+inline void SendMouse(widgets::Form& form, int event, int x, int y, int clicks = 0) {
+  SendMouse(View(form), event, x, y, clicks);
+}
+template <class Control>
+void Press(widgets::Form& form, const Control& target) {
+  Press(View(form), *View(&target));
+}
+inline void SendKey(widgets::Form& form, int key, const char* text) {
+  SendKey(View(form), key, text);
+}
+
 // The window as drawn, independent of what else is on the screen.
 class Snapshot {
  public:
+  explicit Snapshot(const widgets::Form& form) : Snapshot(View(form)) {}
   explicit Snapshot(Fl_Window& window) : w_(window.w()), h_(window.h()) {
     Fl_Image_Surface surface(w_, h_);
     surface.set_current();

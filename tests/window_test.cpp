@@ -61,8 +61,9 @@ std::vector<std::string> AllCaptions(window::TForm1& f) {
 
 std::vector<int> AllGeometry(window::TForm1& f) {
   std::vector<int> out;
-  for (Fl_Widget* w : std::vector<Fl_Widget*>{f.Lbl_ch1, f.Lbl_zn1, f.Shape1, f.Lbl_ch5, f.Lbl_zn5,
-                                              f.Shape5, f.Nod_ver}) {
+  for (Fl_Widget* w :
+       std::vector<Fl_Widget*>{View(f.Lbl_ch1), View(f.Lbl_zn1), View(f.Shape1), View(f.Lbl_ch5),
+                               View(f.Lbl_zn5), View(f.Shape5), View(f.Nod_ver)}) {
     out.insert(out.end(), {w->x(), w->y(), w->w(), w->h()});
   }
   return out;
@@ -135,9 +136,9 @@ TEST_P(MainWindow, StartStateShowsNoPlaceholder) {
   EXPECT_EQ(f.GroupBox1->Title(), add ? "Сложение дробей с одинаковыми знаменателями"
                                       : "Вычитание дробей с одинаковыми знаменателями");
   EXPECT_EQ(f.GB_01->Title(), add ? "сумма" : "разность");
-  EXPECT_STREQ(f.label(), "Обыкновенные дроби");
-  EXPECT_EQ(f.w(), window::kClientWidth);
-  EXPECT_EQ(f.h(), window::kClientHeight);
+  EXPECT_STREQ(View(f).label(), "Обыкновенные дроби");
+  EXPECT_EQ(View(f).w(), window::kClientWidth);
+  EXPECT_EQ(View(f).h(), window::kClientHeight);
   EXPECT_EQ(t.random.seeds, 1);
 }
 
@@ -188,7 +189,7 @@ TEST_P(MainWindow, VerdictColoursAndRightEdge) {
   EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
   {
     Snapshot shot(f);
-    const Fl_Widget& v = *f.Nod_ver;
+    const Fl_Widget& v = *View(f.Nod_ver);
     EXPECT_GT(shot.Count(v.x(), v.y(), v.w(), v.h(), {0, 128, 0}), 20);
     EXPECT_EQ(shot.Count(v.x(), v.y(), v.w(), v.h(), {255, 0, 0}), 0);
   }
@@ -204,7 +205,7 @@ TEST_P(MainWindow, VerdictColoursAndRightEdge) {
   EXPECT_EQ(f.Lbl_osh->model().Caption(), "1");
   {
     Snapshot shot(f);
-    const Fl_Widget& v = *f.Nod_ver;
+    const Fl_Widget& v = *View(f.Nod_ver);
     EXPECT_EQ(v.x() + v.w(), kPadX + 128);
     EXPECT_GT(shot.Count(v.x(), v.y(), v.w(), v.h(), {255, 0, 0}), 20);
     EXPECT_EQ(shot.Count(v.x(), v.y(), v.w(), v.h(), {0, 128, 0}), 0);
@@ -325,9 +326,9 @@ TEST_P(MainWindow, KeysDoNothing) {
   SendKey(f, ' ', " ");
   SendKey(f, '5', "5");
   SendKey(f, FL_KP + '7', "7");
-  EXPECT_TRUE(f.shown());
+  EXPECT_TRUE(f.Shown());
   EXPECT_EQ(AllCaptions(f), before);
-  EXPECT_EQ(dynamic_cast<widgets::PushButton*>(Fl::focus()), nullptr);
+  EXPECT_EQ(dynamic_cast<widgets::ButtonView*>(Fl::focus()), nullptr);
 }
 
 TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
@@ -364,9 +365,9 @@ TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
 
 TEST_P(MainWindow, CloseButtonClosesTheWindow) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  ASSERT_TRUE(t.form.shown());
+  ASSERT_TRUE(t.form.Shown());
   Press(t.form, *t.form.SpeedButton3);
-  EXPECT_FALSE(t.form.shown());
+  EXPECT_FALSE(t.form.Shown());
 }
 
 TEST_P(MainWindow, CountersWiderThanTheirFrameAreCut) {
@@ -378,7 +379,7 @@ TEST_P(MainWindow, CountersWiderThanTheirFrameAreCut) {
   ASSERT_EQ(f.Lbl_zad->model().Caption(), "1000");
   EXPECT_EQ(f.Lbl_zad->model().Width(), 57);  // fixed: centred and cut at both edges
   Snapshot shot(f);
-  const Fl_Widget& z = *f.Lbl_zad;
+  const Fl_Widget& z = *View(f.Lbl_zad);
   // Black digit pixels reach both edges of the frame and none lie outside it.
   EXPECT_GT(shot.Count(z.x(), z.y(), 3, z.h(), {0, 0, 0}), 0);
   EXPECT_GT(shot.Count(z.x() + z.w() - 3, z.y(), 3, z.h(), {0, 0, 0}), 0);
@@ -389,10 +390,11 @@ TEST_P(MainWindow, CountersWiderThanTheirFrameAreCut) {
 TEST_P(MainWindow, IllustrationDecodedOnceAtFirstPaint) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   widgets::JpegImage& image = *t.form.Image1;
-  EXPECT_EQ(image.w(), 741);
-  EXPECT_EQ(image.h(), 250);
-  EXPECT_EQ(image.x(), kBoxX + 8);
-  EXPECT_EQ(image.y(), kBoxY + 24);
+  const Fl_Widget& view = *View(&image);
+  EXPECT_EQ(view.w(), 741);
+  EXPECT_EQ(view.h(), 250);
+  EXPECT_EQ(view.x(), kBoxX + 8);
+  EXPECT_EQ(view.y(), kBoxY + 24);
   const int before = image.DecodeCount();
   EXPECT_LE(before, 1);  // at most the first real paint, never at construction
   Snapshot first(t.form);

@@ -1,19 +1,8 @@
-// Application object on X11 and FLTK.
+// The parts of the application object both back ends share: the title and
+// full-stop rules, and the error box for any error that escapes a command.
 #include "application.h"
 
-#include <FL/Fl.H>
-#include <FL/x.H>
-#include <X11/Xlib.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdio>
 #include <exception>
-
-#include "error_box.h"
-#include "form.h"
-#include "integer_text.h"
-#include "x11_window.h"
 
 namespace widgets {
 
@@ -67,13 +56,6 @@ void Encode(char32_t cp, std::string& out) {
   }
 }
 
-std::string RunningFile() {
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  return std::string(buffer, static_cast<std::size_t>(n));
-}
-
 }  // namespace
 
 std::string TitleFromFileName(const std::string& path) {
@@ -103,47 +85,12 @@ Application& Application::Instance() {
   return app;
 }
 
-bool Application::Initialize(const char* fallback_title) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    const char* name = XDisplayName(nullptr);
-    std::fprintf(stderr, "%s: cannot open display \"%s\"\n", fallback_title,
-                 name != nullptr ? name : "");
-    return false;
+std::string WithFullStop(const std::string& message) {
+  // Compare as unsigned bytes: the last byte of a UTF-8 character is >= 0x80.
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+    return message + ".";
   }
-  fl_open_display(display);
-  // The title follows the running file; the build's name serves if the file
-  // cannot be read.
-  title_ = TitleFromFileName(RunningFile());
-  if (title_.empty()) title_ = fallback_title;
-  Fl::visible_focus(0);
-  return true;
-}
-
-int Application::Run() {
-  Fl::run();
-  return 0;
-}
-
-void Application::ShowError(const std::string& message) {
-  ErrorBox box(title_, exercise::WithFullStop(message));
-  Form* main = main_form_;
-  const bool was_on_top = main != nullptr && main->StayOnTop();
-  if (was_on_top) main->SetStayOnTop(false);
-  if (main != nullptr && main->shown()) {
-    box.position(main->x() + (main->w() - box.w()) / 2, main->y() + (main->h() - box.h()) / 2);
-  }
-  // As for the main window: the window manager takes the box on with its
-  // dialog frame and its owner already known.
-  XGrabServer(fl_display);
-  box.show();
-  x11::SetDialogFrame(fl_xid(&box));
-  if (main != nullptr && main->shown()) x11::SetTransientFor(fl_xid(&box), fl_xid(main));
-  XUngrabServer(fl_display);
-  XFlush(fl_display);
-  if (hook_) hook_(box);
-  while (box.shown()) Fl::wait();
-  if (was_on_top) main->SetStayOnTop(true);
+  return message;
 }
 
 void RunCommand(const std::function<void()>& command) {

@@ -1,6 +1,7 @@
 // The application object: opens the display, knows the application title,
 // runs the event loop, and shows the default error box for any error that
-// escapes a command, after which the program goes on.
+// escapes a command, after which the program goes on. The title rule, the
+// full-stop rule and RunCommand are shared; the rest is the back end's.
 #pragma once
 
 #include <functional>
@@ -8,19 +9,23 @@
 
 namespace widgets {
 
-class ErrorBox;
+class ErrorBox;  // the back end's box, for tests that answer it
 class Form;
 
 // The title rule: the file name without its folder, cut at the first ".",
 // with every character after the first in lower case (UTF-8 aware).
 std::string TitleFromFileName(const std::string& path);
 
+// The error box's rule: a full stop is appended when the message's last
+// character sorts after '.' (so a message already ending in "." keeps one).
+std::string WithFullStop(const std::string& message);
+
 class Application {
  public:
   static Application& Instance();
 
-  // Opens the display; on failure prints one line on standard error and
-  // returns false.
+  // Opens the display (back end); on failure prints one line on standard
+  // error and returns false.
   bool Initialize(const char* fallback_title);
 
   const std::string& Title() const { return title_; }

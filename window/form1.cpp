@@ -2,13 +2,9 @@
 // exercise's state into captions.
 #include "form1.h"
 
-#include <FL/Fl_Pixmap.H>
-#include <FL/Fl_RGB_Image.H>
-
 #include <stdexcept>
 #include <variant>
 
-#include "application.h"
 #include "integer_text.h"
 #include "resources.h"
 
@@ -43,7 +39,7 @@ using Slot = std::variant<widgets::GroupBox**, widgets::JpegImage**, widgets::Sh
 
 struct Row {
   Slot slot;
-  widgets::GroupBox** parent;  // nullptr: the window itself
+  widgets::GroupBox** parent;  // nullptr: the form itself
   int left, top, width, height;
   FontSpec font;
   Align align;
@@ -125,27 +121,27 @@ void TForm1::CreateControls(const widgets::TextMetrics& m) {
   // clang-format on
 
   for (const Row& row : rows) {
-    Fl_Group::current(row.parent != nullptr ? static_cast<Fl_Group*>(*row.parent)
-                                            : static_cast<Fl_Group*>(this));
+    widgets::Container& parent = row.parent != nullptr
+                                     ? static_cast<widgets::Container&>(**row.parent)
+                                     : static_cast<widgets::Container&>(*this);
     const widgets::Rect bounds{row.left, row.top, row.width, row.height};
     std::visit(
         [&](auto slot) {
           using T = decltype(slot);
           if constexpr (std::is_same_v<T, widgets::GroupBox**>) {
-            *slot = new widgets::GroupBox(bounds, row.font, row.caption);
-            (*slot)->end();
+            *slot = parent.Add<widgets::GroupBox>(bounds, row.font, row.caption);
           } else if constexpr (std::is_same_v<T, widgets::JpegImage**>) {
-            *slot = new widgets::JpegImage(row.left, row.top, kIllustrationJpeg,
-                                           kIllustrationJpeg_size);
+            *slot = parent.Add<widgets::JpegImage>(row.left, row.top, kIllustrationJpeg,
+                                                   kIllustrationJpeg_size);
           } else if constexpr (std::is_same_v<T, widgets::Shape**>) {
-            *slot = new widgets::Shape(bounds, ShapeModel::Kind::Bar);
+            *slot = parent.Add<widgets::Shape>(bounds, ShapeModel::Kind::Bar);
           } else if constexpr (std::is_same_v<T, std::pair<widgets::Shape**, RoundFrame>>) {
-            *slot.first = new widgets::Shape(bounds, ShapeModel::Kind::RoundFrame);
+            *slot.first = parent.Add<widgets::Shape>(bounds, ShapeModel::Kind::RoundFrame);
           } else if constexpr (std::is_same_v<T, widgets::PushButton**>) {
-            *slot = new widgets::PushButton(bounds, row.font, row.caption);
+            *slot = parent.Add<widgets::PushButton>(bounds, row.font, row.caption);
           } else if constexpr (std::is_same_v<T, widgets::Label**>) {
-            *slot = new widgets::Label(m, bounds, row.font, row.align, row.auto_size,
-                                       row.transparent, row.caption);
+            *slot = parent.Add<widgets::Label>(m, bounds, row.font, row.align, row.auto_size,
+                                               row.transparent, row.caption);
           } else {
             manifest_ = std::make_unique<XPManifest>();
             *slot = manifest_.get();
@@ -153,11 +149,9 @@ void TForm1::CreateControls(const widgets::TextMetrics& m) {
         },
         row.slot);
   }
-  Fl_Group::current(nullptr);
-  end();
   // The keypad box has a window of its own in the design, so it paints over
-  // every plain control of the outer box: draw it last.
-  GroupBox1->add(GB_01);
+  // every plain control of the outer box.
+  GB_01->PaintAboveSiblings();
 
   line_.reset(new ExerciseLine{Lbl_ch1->model(), Lbl_zn1->model(), Shape1->model(),
                                Lbl_pl1->model(), Lbl_ch2->model(), Lbl_zn2->model(),
@@ -194,13 +188,7 @@ void TForm1::BindHandlers() {
 }
 
 void TForm1::ShowMain(const char* class_name) {
-  if (!icon_) {
-    Fl_Pixmap pixmap(MainIconXpm());
-    icon_ = std::make_unique<Fl_RGB_Image>(&pixmap);
-  }
-  // Taskbars that label an entry by its icon name show the application title.
-  iconlabel(widgets::Application::Instance().Title().c_str());
-  ShowCentred(class_name, icon_.get());
+  ShowCentred(class_name, MainIconXpm());
 }
 
 void TForm1::ShowCounters() {

@@ -6,21 +6,15 @@
 #include <string>
 
 #include "control_model.h"
+#include "controls.h"
 #include "exercise.h"
 #include "exercise_line.h"
-#include "fonts.h"
-#include "form.h"
-#include "group_box.h"
-#include "jpeg_image.h"
-#include "push_button.h"
-#include "views.h"
-
-class Fl_RGB_Image;
 
 namespace window {
 
-// The visual-styles manifest of the design: nothing to show or do here, the
-// buttons always take the desktop look.
+// The visual-styles manifest of the design: a component with nothing to show
+// or do; the look it asks for comes with the back end (on Windows, the
+// common-controls manifest in the program's resources).
 struct XPManifest {};
 
 // Client area of the window.
@@ -120,7 +114,6 @@ class TForm1 : public widgets::Form {
   std::string sign_;
   std::unique_ptr<XPManifest> manifest_;
   std::unique_ptr<ExerciseLine> line_;
-  std::unique_ptr<Fl_RGB_Image> icon_;
 };
 
 }  // namespace window

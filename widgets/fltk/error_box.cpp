@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "fonts.h"
-#include "push_button.h"
+#include "native.h"
 
 namespace widgets {
 
@@ -37,9 +37,8 @@ ErrorBox::ErrorBox(const std::string& caption, const std::string& text)
 
   label(caption_.c_str());
   color(FL_WHITE);
-  ok_ = new PushButton({(width - kButtonW) / 2, height - kButtonH - 12, kButtonW, kButtonH},
-                       {"Arial", 13}, "OK");
-  ok_->SetCommand([this] { hide(); });
+  ok_ = new ButtonView({(width - kButtonW) / 2, height - kButtonH - 12, kButtonW, kButtonH},
+                       {"Arial", 13}, "OK", [this] { hide(); });
   end();
   size_range(width, height, width, height);
   set_modal();

@@ -34,6 +34,11 @@ int FltkTextMetrics::TextWidth(const FontSpec& font, const std::string& text) co
   return static_cast<int>(fl_width(text.c_str(), static_cast<int>(text.size())) + 0.5);
 }
 
+const TextMetrics& ScreenTextMetrics() {
+  static const FltkTextMetrics metrics;
+  return metrics;
+}
+
 int FltkTextMetrics::LineHeight(const FontSpec& font) const {
   SelectFont(font);
   return fl_height();

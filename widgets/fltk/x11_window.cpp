@@ -65,7 +65,8 @@ void SetDialogFrame(unsigned long window) {
 void SetUtf8Name(unsigned long window, const char* name) {
   if (fl_display == nullptr || window == 0 || name == nullptr) return;
   XChangeProperty(fl_display, window, XA_WM_NAME, Intern("UTF8_STRING"), 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(name), static_cast<int>(std::strlen(name)));
+                  reinterpret_cast<const unsigned char*>(name),
+                  static_cast<int>(std::strlen(name)));
 }
 
 bool FrameExtents(unsigned long window, int& left, int& right, int& top, int& bottom) {

@@ -7,7 +7,7 @@
 
 namespace widgets {
 
-class PushButton;
+class ButtonView;
 
 class ErrorBox : public Fl_Double_Window {
  public:
@@ -15,7 +15,7 @@ class ErrorBox : public Fl_Double_Window {
 
   const std::string& Caption() const { return caption_; }
   const std::string& Text() const { return text_; }
-  PushButton& OkButton() { return *ok_; }
+  ButtonView& OkButton() { return *ok_; }
 
   int handle(int event) override;
 
@@ -25,7 +25,7 @@ class ErrorBox : public Fl_Double_Window {
  private:
   std::string caption_;
   std::string text_;
-  PushButton* ok_ = nullptr;
+  ButtonView* ok_ = nullptr;
   int text_x_ = 0, text_y_ = 0;
 };
 

@@ -4,7 +4,7 @@
 
 #include <FL/Enumerations.H>
 
-#include "control_model.h"
+#include "controls.h"
 
 namespace widgets {
 

@@ -1,5 +1,4 @@
-// FLTK views of the control models: labels and shapes. Each keeps its model,
-// places itself inside its parent, and repaints exactly what a change touched.
+// Placing, repainting and drawing helpers for the FLTK views of the controls.
 #pragma once
 
 #include <FL/Fl_Widget.H>
@@ -23,34 +22,5 @@ void DamageArea(Fl_Widget& widget, const Rect& r);
 // A rounded rectangle with a 1-px outline, corners cut by an ellipse of the
 // given diameter (FLTK 1.3 has no rounded rectangle of this kind).
 void DrawRoundRect(int x, int y, int w, int h, int ellipse, Fl_Color fill, Fl_Color outline);
-
-class Label : public Fl_Widget {
- public:
-  // Created inside the current group, at the model's parent-relative bounds.
-  Label(const TextMetrics& metrics, Rect bounds, FontSpec font, Align align, bool auto_size,
-        bool transparent, const std::string& caption);
-
-  LabelModel& model() { return model_; }
-  const LabelModel& model() const { return model_; }
-
- protected:
-  void draw() override;
-
- private:
-  LabelModel model_;
-};
-
-class Shape : public Fl_Widget {
- public:
-  Shape(Rect bounds, ShapeModel::Kind kind);
-
-  ShapeModel& model() { return model_; }
-
- protected:
-  void draw() override;
-
- private:
-  ShapeModel model_;
-};
 
 }  // namespace widgets

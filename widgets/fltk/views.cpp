@@ -1,4 +1,4 @@
-// Drawing of labels and shapes as the form's controls look.
+// Labels and shapes on FLTK, drawn as the form's controls look.
 #include "views.h"
 
 #include <FL/Fl_Group.H>
@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "fonts.h"
+#include "native.h"
 
 namespace widgets {
 
@@ -93,13 +94,21 @@ void Follow(Fl_Widget& view, ControlModel& model) {
   });
 }
 
-Label::Label(const TextMetrics& metrics, Rect bounds, FontSpec font, Align align, bool auto_size,
-             bool transparent, const std::string& caption)
-    : Fl_Widget(0, 0, 0, 0), model_(metrics, bounds, font, align, auto_size, transparent, caption) {
+Label::Label(Container& parent, const TextMetrics& metrics, Rect bounds, FontSpec font, Align align,
+             bool auto_size, bool transparent, const std::string& caption)
+    : model_(metrics, bounds, font, align, auto_size, transparent, caption) {
+  impl_ = CreateIn<Impl>(parent, model_);
+}
+
+Label::~Label() {
+  delete impl_;
+}
+
+Label::Impl::Impl(LabelModel& model) : Fl_Widget(0, 0, 0, 0), model_(model) {
   Follow(*this, model_);
 }
 
-void Label::draw() {
+void Label::Impl::draw() {
   PushClip(*this);
   if (!model_.Transparent()) {
     fl_color(FL_WHITE);
@@ -120,11 +129,19 @@ void Label::draw() {
   fl_pop_clip();
 }
 
-Shape::Shape(Rect bounds, ShapeModel::Kind kind) : Fl_Widget(0, 0, 0, 0), model_(bounds, kind) {
+Shape::Shape(Container& parent, Rect bounds, ShapeModel::Kind kind) : model_(bounds, kind) {
+  impl_ = CreateIn<Impl>(parent, model_);
+}
+
+Shape::~Shape() {
+  delete impl_;
+}
+
+Shape::Impl::Impl(ShapeModel& model) : Fl_Widget(0, 0, 0, 0), model_(model) {
   Follow(*this, model_);
 }
 
-void Shape::draw() {
+void Shape::Impl::draw() {
   if (w() <= 0 || h() <= 0) return;
   if (model_.ShapeKind() == ShapeModel::Kind::Bar) {
     // A 1-px black outline around a white fill: at 2 px high, a solid line.

@@ -1,28 +1,39 @@
 // Push buttons in a flat desktop look: face, border, hover and pressed states.
-#include "push_button.h"
-
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
-#include "application.h"
 #include "fonts.h"
+#include "native.h"
 #include "views.h"
 
 namespace widgets {
 
-PushButton::PushButton(Rect bounds, FontSpec font, const std::string& caption)
-    : Fl_Widget(0, 0, bounds.width, bounds.height), font_(font), caption_(caption) {
+ButtonView::ButtonView(Rect bounds, FontSpec font, const std::string& caption,
+                       std::function<void()> on_click)
+    : Fl_Widget(0, 0, bounds.width, bounds.height),
+      font_(font),
+      caption_(caption),
+      on_click_(std::move(on_click)) {
   PlaceInParent(*this, bounds);
   box(FL_NO_BOX);
   clear_visible_focus();
 }
 
-void PushButton::Click() {
-  if (command_) RunCommand(command_);
+PushButton::PushButton(Container& parent, Rect bounds, FontSpec font, const std::string& caption)
+    : bounds_(bounds), font_(font), caption_(caption) {
+  impl_ = CreateIn<Impl>(parent, bounds, font, caption, [this] { Click(); });
 }
 
-void PushButton::RefreshHover() {
+PushButton::~PushButton() {
+  delete impl_;
+}
+
+bool PushButton::IsDown() const {
+  return impl_->IsDown();
+}
+
+void ButtonView::RefreshHover() {
   Fl_Window* win = window();
   bool over = false;
   if (win != nullptr && win->shown()) {
@@ -38,11 +49,11 @@ void PushButton::RefreshHover() {
   }
 }
 
-bool PushButton::Inside() const {
+bool ButtonView::Inside() const {
   return Fl::event_inside(x(), y(), w(), h()) != 0;
 }
 
-int PushButton::handle(int event) {
+int ButtonView::handle(int event) {
   switch (event) {
     case FL_ENTER:
       hover_ = true;
@@ -72,7 +83,7 @@ int PushButton::handle(int event) {
       hover_ = run;
       redraw();
       if (run) {
-        Click();
+        if (on_click_) on_click_();
         // The command may have run a modal box, during which this button
         // hears of no pointer leaving: ask where the pointer is now.
         RefreshHover();
@@ -85,7 +96,7 @@ int PushButton::handle(int event) {
   }
 }
 
-void PushButton::draw() {
+void ButtonView::draw() {
   Fl_Color face = fl_rgb_color(225, 225, 225);
   Fl_Color edge = fl_rgb_color(173, 173, 173);
   if (down_) {

@@ -1,15 +1,11 @@
-// libjpeg decoding from memory, with errors turned into a return value: a
-// damaged picture must never end the program.
-#include "jpeg_image.h"
-
-#include <FL/Fl_RGB_Image.H>
-#include <FL/fl_draw.H>
-#include <jpeglib.h>
+// libjpeg decoding from memory, with errors turned into a return value.
+#include "jpeg.h"
 
 #include <csetjmp>
-#include <cstdio>
-
-#include "views.h"
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared before it
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 namespace widgets {
 
@@ -80,33 +76,6 @@ JpegInfo ReadJpegHeader(const unsigned char* data, std::size_t size) {
 bool DecodeJpeg(const unsigned char* data, std::size_t size, JpegInfo& info,
                 std::vector<unsigned char>& rgb) {
   return Read(data, size, info, &rgb);
-}
-
-JpegImage::JpegImage(int left, int top, const unsigned char* data, std::size_t size)
-    : Fl_Widget(0, 0, 0, 0), data_(data), size_(size) {
-  const JpegInfo info = ReadJpegHeader(data, size);
-  PlaceInParent(*this, Rect{left, top, info.width, info.height});
-  box(FL_NO_BOX);
-  clear_visible_focus();
-}
-
-JpegImage::~JpegImage() = default;
-
-void JpegImage::draw() {
-  if (!decoded_) {
-    decoded_ = true;
-    ++decode_count_;
-    JpegInfo info;
-    if (DecodeJpeg(data_, size_, info, pixels_) && info.width == w() && info.height == h()) {
-      image_ = std::make_unique<Fl_RGB_Image>(pixels_.data(), info.width, info.height, 3);
-    }
-  }
-  if (image_) {
-    image_->draw(x(), y());
-  } else {
-    fl_color(FL_WHITE);
-    fl_rectf(x(), y(), w(), h());
-  }
 }
 
 }  // namespace widgets

@@ -1,0 +1,198 @@
+// The controls the window is built of, as window/ sees them: no toolkit type
+// appears here. Each back end (widgets/fltk, widgets/win32) defines the nested
+// `Impl` types and the members marked "back end", and the build links exactly
+// one of them. What both share (captions, fonts, models, commands) lives in
+// these classes, so the window's code and its layout run unchanged on both.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "control_model.h"
+
+namespace widgets {
+
+// The metrics of the real screen fonts (back end).
+const TextMetrics& ScreenTextMetrics();
+
+class Control {
+ public:
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+  virtual ~Control() = default;
+
+ protected:
+  Control() = default;
+};
+
+// A form or a group box: controls are created inside it and owned by it.
+class Container : public Control {
+ public:
+  struct Impl;  // back end: where its children's native parts go
+  Impl& ContainerImpl() const { return *container_; }
+
+  // Creates a child control as `T(*this, args...)`; the container owns it.
+  template <class T, class... Args>
+  T* Add(Args&&... args) {
+    auto child = std::make_unique<T>(*this, std::forward<Args>(args)...);
+    T* raw = child.get();
+    children_.push_back(std::move(child));
+    return raw;
+  }
+
+ protected:
+  Container();
+  ~Container() override;
+  void SetContainerImpl(Impl* impl) { container_ = impl; }
+  // Children go before their container's native part does.
+  void DestroyChildren();
+
+ private:
+  Impl* container_ = nullptr;
+  std::vector<std::unique_ptr<Control>> children_;
+};
+
+// The program's one window: fixed client size, dialog frame with a close box
+// only, kept above ordinary windows, centred on the desktop by its outer size
+// when first shown, and deaf to the keyboard.
+class Form : public Container {
+ public:
+  struct Impl;
+  Form(int client_width, int client_height, const std::string& caption);
+  ~Form() override;
+
+  const std::string& Caption() const { return caption_; }
+
+  // Shows the window for the first time, with its class name (the program's
+  // name) and icon; `icon_xpm` is the 32 x 32 picture as XPM rows, for a back
+  // end that has no icon resource of its own.
+  void ShowCentred(const char* class_name, const char* const* icon_xpm);
+  bool Shown() const;
+  // Gives up or takes back the place above ordinary windows.
+  void SetStayOnTop(bool on);
+  bool StayOnTop() const { return stay_on_top_; }
+  // The form's ordinary close: never refused, asks nothing.
+  void Close();
+
+  Impl& impl() const { return *impl_; }
+
+ private:
+  std::string caption_;
+  bool stay_on_top_ = true;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A titled frame: the title sits at the top left, on the frame's top line.
+// Children's bounds are relative to its outer corner.
+class GroupBox : public Container {
+ public:
+  struct Impl;
+  GroupBox(Container& parent, Rect bounds, FontSpec font, const std::string& title);
+  ~GroupBox() override;
+
+  const std::string& Title() const { return title_; }
+  const FontSpec& Font() const { return font_; }
+  const Rect& Bounds() const { return bounds_; }
+
+  // Paints over every plain control of its parent, as a control with a
+  // window of its own does, whatever the creation order.
+  void PaintAboveSiblings();
+
+  Impl& impl() const { return *impl_; }
+
+ private:
+  Rect bounds_;
+  FontSpec font_;
+  std::string title_;
+  Impl* impl_ = nullptr;
+};
+
+// A momentary push button that never takes focus: its command runs when the
+// mouse button is released over it, and only if the press began on it.
+class PushButton : public Control {
+ public:
+  struct Impl;
+  PushButton(Container& parent, Rect bounds, FontSpec font, const std::string& caption);
+  ~PushButton() override;
+
+  void SetCommand(std::function<void()> command) { command_ = std::move(command); }
+  // Runs the command exactly as a press does.
+  void Click();
+
+  const std::string& Caption() const { return caption_; }
+  const FontSpec& Font() const { return font_; }
+  const Rect& Bounds() const { return bounds_; }
+  // Drawn pressed: a press began here and the pointer is over it.
+  bool IsDown() const;
+
+  Impl& impl() const { return *impl_; }
+
+ private:
+  Rect bounds_;
+  FontSpec font_;
+  std::string caption_;
+  std::function<void()> command_;
+  Impl* impl_ = nullptr;
+};
+
+// A label drawn from its model; the model tells the back end what to repaint.
+class Label : public Control {
+ public:
+  struct Impl;
+  Label(Container& parent, const TextMetrics& metrics, Rect bounds, FontSpec font, Align align,
+        bool auto_size, bool transparent, const std::string& caption);
+  ~Label() override;
+
+  LabelModel& model() { return model_; }
+  const LabelModel& model() const { return model_; }
+  Impl& impl() const { return *impl_; }
+
+ private:
+  LabelModel model_;
+  Impl* impl_ = nullptr;
+};
+
+// A 2-px bar or a rounded counter frame.
+class Shape : public Control {
+ public:
+  struct Impl;
+  Shape(Container& parent, Rect bounds, ShapeModel::Kind kind);
+  ~Shape() override;
+
+  ShapeModel& model() { return model_; }
+  const ShapeModel& model() const { return model_; }
+  Impl& impl() const { return *impl_; }
+
+ private:
+  ShapeModel model_;
+  Impl* impl_ = nullptr;
+};
+
+// The illustration: a JPEG carried inside the program. Building the control
+// reads only the header, for its size; the pixels are decoded at the first
+// paint and kept for every later one.
+class JpegImage : public Control {
+ public:
+  struct Impl;
+  // Sized by the picture, at (left, top) of its parent.
+  JpegImage(Container& parent, int left, int top, const unsigned char* data, std::size_t size);
+  ~JpegImage() override;
+
+  bool Decoded() const { return decode_count_ > 0; }
+  int DecodeCount() const { return decode_count_; }
+  Impl& impl() const { return *impl_; }
+
+  // The back end calls this at the first paint, once it has decoded the
+  // pixels or found them damaged.
+  void NoteDecoded() { ++decode_count_; }
+
+ private:
+  int decode_count_ = 0;
+  Impl* impl_ = nullptr;
+};
+
+}  // namespace widgets

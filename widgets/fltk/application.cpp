@@ -1,0 +1,74 @@
+// The application object on X11 and FLTK: display, event loop, error box.
+#include "application.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <exception>
+
+#include "error_box.h"
+#include "native.h"
+#include "x11_window.h"
+
+namespace widgets {
+
+namespace {
+
+std::string RunningFile() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+bool Application::Initialize(const char* fallback_title) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    const char* name = XDisplayName(nullptr);
+    std::fprintf(stderr, "%s: cannot open display \"%s\"\n", fallback_title,
+                 name != nullptr ? name : "");
+    return false;
+  }
+  fl_open_display(display);
+  // The title follows the running file; the build's name serves if the file
+  // cannot be read.
+  title_ = TitleFromFileName(RunningFile());
+  if (title_.empty()) title_ = fallback_title;
+  Fl::visible_focus(0);
+  return true;
+}
+
+int Application::Run() {
+  Fl::run();
+  return 0;
+}
+
+void Application::ShowError(const std::string& message) {
+  ErrorBox box(title_, WithFullStop(message));
+  Form* owner = main_form_;
+  const bool was_on_top = owner != nullptr && owner->StayOnTop();
+  if (was_on_top) owner->SetStayOnTop(false);
+  Fl_Window* main = owner != nullptr && owner->Shown() ? &owner->impl() : nullptr;
+  if (main != nullptr) {
+    box.position(main->x() + (main->w() - box.w()) / 2, main->y() + (main->h() - box.h()) / 2);
+  }
+  // As for the main window: the window manager takes the box on with its
+  // dialog frame and its owner already known.
+  XGrabServer(fl_display);
+  box.show();
+  x11::SetDialogFrame(fl_xid(&box));
+  if (main != nullptr) x11::SetTransientFor(fl_xid(&box), fl_xid(main));
+  XUngrabServer(fl_display);
+  XFlush(fl_display);
+  if (hook_) hook_(box);
+  while (box.shown()) Fl::wait();
+  if (was_on_top) owner->SetStayOnTop(true);
+}
+
+}  // namespace widgets

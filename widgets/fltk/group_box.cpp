@@ -1,0 +1,57 @@
+// Group boxes on FLTK: white ground, light frame line, title over the line.
+#include <FL/fl_draw.H>
+
+#include "fonts.h"
+#include "native.h"
+#include "views.h"
+
+namespace widgets {
+
+GroupBox::GroupBox(Container& parent, Rect bounds, FontSpec font, const std::string& title)
+    : bounds_(bounds), font_(font), title_(title) {
+  impl_ = CreateIn<Impl>(parent, *this);
+  SetContainerImpl(&impl_->container);
+}
+
+GroupBox::~GroupBox() {
+  DestroyChildren();
+  delete impl_;
+}
+
+void GroupBox::PaintAboveSiblings() {
+  // A group is drawn in the order of its children: the last one is on top.
+  if (Fl_Group* parent = impl_->parent()) parent->add(impl_);
+}
+
+GroupBox::Impl::Impl(const GroupBox& owner)
+    : Fl_Group(0, 0, owner.Bounds().width, owner.Bounds().height), owner_(owner) {
+  end();
+  container.group = this;
+  PlaceInParent(*this, owner.Bounds());
+  box(FL_NO_BOX);
+  clear_visible_focus();
+}
+
+void GroupBox::Impl::draw() {
+  const FontSpec& font = owner_.Font();
+  const std::string& title = owner_.Title();
+  if (damage() & ~FL_DAMAGE_CHILD) {
+    fl_color(FL_WHITE);
+    fl_rectf(x(), y(), w(), h());
+
+    SelectFont(font);
+    const int th = fl_height();
+    const int line = y() + th / 2;
+    DrawRoundRect(x(), line, w(), h() - (line - y()), 6, FL_WHITE, fl_rgb_color(213, 223, 229));
+
+    const int tw = static_cast<int>(fl_width(title.c_str()) + 0.5);
+    const int tx = x() + 8;
+    fl_color(FL_WHITE);
+    fl_rectf(tx - 2, y(), tw + 4, th);
+    fl_color(FL_BLACK);
+    fl_draw(title.c_str(), tx, y() + th - fl_descent());
+  }
+  draw_children();
+}
+
+}  // namespace widgets

@@ -1,0 +1,122 @@
+// The FLTK side of every control: each `Impl` is the FLTK widget that draws
+// the control and takes its events. Tests reach the widgets through these.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Widget.H>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+
+namespace widgets {
+
+struct Container::Impl {
+  Fl_Group* group = nullptr;
+};
+
+// Creates an FLTK widget inside the container's group.
+template <class T, class... Args>
+T* CreateIn(Container& parent, Args&&... args) {
+  Fl_Group* const saved = Fl_Group::current();
+  Fl_Group::current(parent.ContainerImpl().group);
+  T* widget = new T(std::forward<Args>(args)...);
+  Fl_Group::current(saved);
+  return widget;
+}
+
+// A button face that runs `on_click` on release over it, when the press began
+// on it. The error box's OK uses it as well as the form's buttons.
+class ButtonView : public Fl_Widget {
+ public:
+  ButtonView(Rect bounds, FontSpec font, const std::string& caption,
+             std::function<void()> on_click);
+
+  bool IsDown() const { return down_; }
+  int handle(int event) override;
+
+ protected:
+  void draw() override;
+
+ private:
+  bool Inside() const;
+  void RefreshHover();
+
+  FontSpec font_;
+  std::string caption_;
+  std::function<void()> on_click_;
+  bool tracking_ = false;  // a press began here and is not released yet
+  bool down_ = false;      // drawn pressed: tracking and the pointer is over it
+  bool hover_ = false;
+};
+
+struct PushButton::Impl : ButtonView {
+  using ButtonView::ButtonView;
+};
+
+struct Form::Impl : Fl_Double_Window {
+  Impl(Form& owner, int client_width, int client_height);
+  int handle(int event) override;
+  using Fl_Window::force_position;
+
+  Form& owner;
+  Container::Impl container;
+  std::string class_name;
+  std::unique_ptr<Fl_RGB_Image> icon_image;
+};
+
+struct GroupBox::Impl : Fl_Group {
+  explicit Impl(const GroupBox& owner);
+
+ protected:
+  void draw() override;
+
+ private:
+  const GroupBox& owner_;
+
+ public:
+  Container::Impl container;
+};
+
+struct Label::Impl : Fl_Widget {
+  explicit Impl(LabelModel& model);
+
+ protected:
+  void draw() override;
+
+ private:
+  LabelModel& model_;
+};
+
+struct Shape::Impl : Fl_Widget {
+  explicit Impl(ShapeModel& model);
+
+ protected:
+  void draw() override;
+
+ private:
+  ShapeModel& model_;
+};
+
+struct JpegImage::Impl : Fl_Widget {
+  Impl(JpegImage& owner, int width, int height, const unsigned char* data, std::size_t size);
+  ~Impl() override;
+
+ protected:
+  void draw() override;
+
+ private:
+  JpegImage& owner_;
+  const unsigned char* data_;
+  std::size_t size_;
+  bool tried_ = false;
+  std::vector<unsigned char> pixels_;
+  std::unique_ptr<Fl_RGB_Image> image_;
+};
+
+}  // namespace widgets
