@@ -1,0 +1,176 @@
+// The Win32 side of every control. The form is the one native window; every
+// control is drawn by it into one memory bitmap, in the order a VCL form
+// stacks them (plain controls of a container first, then its group boxes,
+// which have windows of their own there). Tests reach the window through this.
+#pragma once
+
+#include <windows.h>
+#include <uxtheme.h>
+
+#include <string>
+#include <vector>
+
+#include "controls.h"
+
+namespace widgets {
+
+// UTF-8 to UTF-16 and back, for the wide-character APIs.
+std::wstring Widen(const std::string& text);
+std::string Narrow(const std::wstring& text);
+
+// The font of a spec, created on first use and kept until the process ends.
+HFONT FontFor(const FontSpec& font);
+
+// Text width and line height in a DC with the font selected.
+SIZE TextExtent(HDC dc, const std::wstring& text);
+
+// A rounded rectangle with a 1-px outline, corners cut by an ellipse of the
+// given diameter, drawn row by row (the same pixels as the FLTK back end).
+void DrawRoundRect(HDC dc, int x, int y, int w, int h, int ellipse, COLORREF fill,
+                   COLORREF outline);
+
+// What a container holds: its children in creation order, drawn by the form.
+class Item {
+ public:
+  virtual ~Item() = default;
+  // Draws the control; `origin` is its parent's top-left in window pixels.
+  virtual void Paint(HDC dc, POINT origin) = 0;
+  // Group boxes: stacked above the plain controls of their parent.
+  virtual bool Windowed() const { return false; }
+  virtual Rect Bounds() const = 0;
+};
+
+struct Container::Impl {
+  Form::Impl* form = nullptr;
+  Container::Impl* parent = nullptr;
+  Rect bounds;  // in the parent's coordinates; the form's is its client area
+  std::vector<Item*> items;
+
+  POINT Origin() const;
+  void Add(Item* item) { items.push_back(item); }
+  void Remove(Item* item);
+  // Marks a rectangle in this container's coordinates for repainting.
+  void Invalidate(const Rect& r) const;
+  // Draws the children: plain controls, then group boxes, each clipped to
+  // this container.
+  void PaintChildren(HDC dc) const;
+  // The button under a point in window pixels, if any.
+  PushButton::Impl* ButtonAt(POINT p) const;
+};
+
+struct PushButton::Impl : Item {
+  Impl(PushButton& owner, Container::Impl& parent);
+  ~Impl() override;
+  void Paint(HDC dc, POINT origin) override;
+  Rect Bounds() const override { return owner.Bounds(); }
+  bool Contains(POINT window_point) const;
+  void Invalidate() const { parent.Invalidate(owner.Bounds()); }
+
+  PushButton& owner;
+  Container::Impl& parent;
+};
+
+struct Form::Impl {
+  Impl(Form& owner, int client_width, int client_height);
+  ~Impl();
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void OnPaint();
+  void OnLButtonDown(POINT p);
+  void OnMouseMove(POINT p);
+  void OnLButtonUp(POINT p);
+  void OnMouseLeave();
+  void OnCaptureChanged(HWND gaining);
+  void OnThemeChanged();
+
+  // Draws the whole client area into `dc` (the back buffer, or a DC of
+  // WM_PRINTCLIENT).
+  void PaintAll(HDC dc);
+  void SetHover(PushButton::Impl* button);
+  // Asks where the pointer is now (after a modal box, which hides moves).
+  void RefreshHover();
+
+  bool Themed() const { return theme != nullptr; }
+
+  Form& owner;
+  HWND hwnd = nullptr;
+  Container::Impl container;
+  HTHEME theme = nullptr;
+  HDC back_dc = nullptr;
+  HBITMAP back_bitmap = nullptr;
+  HGDIOBJ back_saved = nullptr;
+  PushButton::Impl* tracking = nullptr;  // a press began here, not released yet
+  bool down = false;                     // tracking and the pointer is over it
+  PushButton::Impl* hover = nullptr;
+  bool leave_requested = false;
+};
+
+struct GroupBox::Impl : Item {
+  Impl(GroupBox& owner, Container::Impl& parent);
+  ~Impl() override;
+  void Paint(HDC dc, POINT origin) override;
+  bool Windowed() const override { return true; }
+  Rect Bounds() const override { return owner.Bounds(); }
+
+  GroupBox& owner;
+  Container::Impl& parent;
+  Container::Impl container;
+};
+
+struct Label::Impl : Item {
+  Impl(LabelModel& model, Container::Impl& parent);
+  ~Impl() override;
+  void Paint(HDC dc, POINT origin) override;
+  Rect Bounds() const override { return model.Bounds(); }
+
+  LabelModel& model;
+  Container::Impl& parent;
+};
+
+struct Shape::Impl : Item {
+  Impl(ShapeModel& model, Container::Impl& parent);
+  ~Impl() override;
+  void Paint(HDC dc, POINT origin) override;
+  Rect Bounds() const override { return model.Bounds(); }
+
+  ShapeModel& model;
+  Container::Impl& parent;
+};
+
+struct JpegImage::Impl : Item {
+  Impl(JpegImage& owner, Container::Impl& parent, Rect bounds, const unsigned char* data,
+       std::size_t size);
+  ~Impl() override;
+  void Paint(HDC dc, POINT origin) override;
+  Rect Bounds() const override { return bounds; }
+
+  JpegImage& owner;
+  Container::Impl& parent;
+  Rect bounds;
+  const unsigned char* data;
+  std::size_t size;
+  bool tried = false;
+  HDC image_dc = nullptr;  // holds the decoded picture as a 24-bit DIB
+  HBITMAP image = nullptr;
+  HGDIOBJ image_saved = nullptr;
+};
+
+// The open error box, for tests that answer it without a person.
+class ErrorBox {
+ public:
+  explicit ErrorBox(HWND hwnd) : hwnd_(hwnd) {}
+  HWND Handle() const { return hwnd_; }
+  std::string Caption() const;
+  std::string Text() const;
+  // Presses its OK button.
+  void Answer() const;
+
+ private:
+  HWND hwnd_;
+};
+
+// The window class of the form, registered once.
+const wchar_t* FormClassName();
+
+}  // namespace widgets
