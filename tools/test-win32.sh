@@ -9,14 +9,15 @@ install_packages "${TEST_PACKAGES[@]}" "${WIN32_TEST_PACKAGES[@]}"
 bash "$ROOT/tools/build-win32.sh" "$dir"
 
 # One Wine server for the whole suite: each program then starts in a moment,
-# not in the seconds a fresh server takes. It goes when the suite ends.
+# not in the seconds a fresh server takes. Wine's own background processes
+# start with the first program and outlive it; started here, under the
+# suite's display, they hold no test's output pipe open. The server goes
+# when the suite ends.
 export WINEPREFIX="$(cd "$dir" && pwd)/wine" WINEARCH=win32 WINEDEBUG=-all
-wineserver --persistent
-trap 'wineserver --kill || true' EXIT
-# Wine's own background processes start with the first program and outlive
-# it; started here, they hold no test's output pipe open.
-wine cmd.exe /c exit </dev/null >/dev/null 2>&1
-
 cd "$dir"
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  ctest --output-on-failure --parallel "$(nproc)"
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
+  wineserver --kill 2>/dev/null || true
+  wineserver --persistent
+  trap "wineserver --kill || true" EXIT
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+  ctest --output-on-failure --parallel "$(nproc)"'

@@ -1,0 +1,193 @@
+// The real main window in process on Win32 (under Wine in the suite): built
+// with exact draws, pressed through the window's own messages, read back as
+// pixels copied from the window's DC.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "controls.h"
+#include "exercise.h"
+#include "form1.h"
+#include "native.h"
+#include "scripted_random.h"
+
+inline void InitializeOnce() {
+  static const bool ok = widgets::Application::Instance().Initialize("win32_window_test");
+  ASSERT_TRUE(ok);
+}
+
+// Hands every queued message to its window, as the event loop would.
+inline void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;  // a closed main form asks the loop to end
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+inline HWND Handle(const widgets::Form& form) {
+  return form.impl().hwnd;
+}
+
+struct TestWindow {
+  TestWindow(exercise::Operation op, std::vector<int> draws)
+      : random(std::move(draws)), drill(op, random), form(drill, widgets::ScreenTextMetrics()) {
+    widgets::Application::Instance().SetMainForm(&form);
+    form.ShowMain(op == exercise::Operation::Addition ? "fractadd" : "fractsub");
+    Pump();
+  }
+  ~TestWindow() {
+    form.Close();
+    widgets::Application::Instance().SetMainForm(nullptr);
+    Pump();
+  }
+
+  ScriptedRandom random;
+  exercise::Exercise drill;
+  window::TForm1 form;
+};
+
+// Window (client) coordinates of a control's bounds.
+inline RECT InWindow(const widgets::Form& form, const widgets::PushButton& button) {
+  (void)form;
+  const POINT o = button.impl().parent.Origin();
+  const widgets::Rect& r = button.Bounds();
+  return RECT{o.x + r.left, o.y + r.top, o.x + r.right(), o.y + r.top + r.height};
+}
+inline RECT InWindow(const widgets::Label& label) {
+  const POINT o = label.impl().parent.Origin();
+  const widgets::Rect& r = label.model().Bounds();
+  return RECT{o.x + r.left, o.y + r.top, o.x + r.right(), o.y + r.top + r.height};
+}
+
+inline void SendMouse(widgets::Form& form, UINT message, int x, int y) {
+  const WPARAM buttons = message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE ? MK_LBUTTON : 0;
+  SendMessageW(Handle(form), message, message == WM_LBUTTONUP ? 0 : buttons, MAKELPARAM(x, y));
+}
+inline void Hover(widgets::Form& form, int x, int y) {
+  SendMessageW(Handle(form), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+}
+
+// A press and release over a button's centre, as a pupil's click.
+inline void Press(widgets::Form& form, const widgets::PushButton& button) {
+  const RECT r = InWindow(form, button);
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  Hover(form, x, y);
+  SendMouse(form, WM_LBUTTONDOWN, x, y);
+  SendMouse(form, WM_LBUTTONUP, x, y);
+  Pump();
+}
+
+// The client area as drawn on the screen: copied from the window's DC.
+class Snapshot {
+ public:
+  explicit Snapshot(const widgets::Form& form) {
+    const HWND hwnd = Handle(form);
+    UpdateWindow(hwnd);
+    GdiFlush();
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    w_ = client.right;
+    h_ = client.bottom;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w_;
+    bi.bmiHeader.biHeight = -h_;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    const HDC window_dc = GetDC(hwnd);
+    void* bits = nullptr;
+    const HBITMAP dib = CreateDIBSection(window_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HDC mem = CreateCompatibleDC(window_dc);
+    const HGDIOBJ saved = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, w_, h_, window_dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const unsigned char*>(bits);
+    pixels_.assign(p, p + static_cast<std::size_t>(w_) * h_ * 4);
+    SelectObject(mem, saved);
+    DeleteDC(mem);
+    DeleteObject(dib);
+    ReleaseDC(hwnd, window_dc);
+  }
+  struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+  };
+  int Width() const { return w_; }
+  int Height() const { return h_; }
+  Rgb At(int x, int y) const {
+    const unsigned char* q = &pixels_[(static_cast<std::size_t>(y) * w_ + x) * 4];
+    return {q[2], q[1], q[0]};
+  }
+  // How many pixels of the rectangle have exactly this colour.
+  int Count(int x, int y, int w, int h, Rgb c) const {
+    int n = 0;
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i)
+        if (At(i, j) == c) ++n;
+    return n;
+  }
+  int Count(const RECT& r, Rgb c) const {
+    return Count(r.left, r.top, r.right - r.left, r.bottom - r.top, c);
+  }
+  bool SameAs(const Snapshot& o) const { return pixels_ == o.pixels_; }
+
+ private:
+  int w_ = 0, h_ = 0;
+  std::vector<unsigned char> pixels_;
+};
+
+// Runs `answer` on the first message box of this thread with the given
+// caption, from a timer that fires inside the box's own modal loop.
+class MessageBoxWatch {
+ public:
+  using Answer = std::function<void(HWND box)>;
+  MessageBoxWatch(std::wstring caption, Answer answer)
+      : caption_(std::move(caption)), answer_(std::move(answer)) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 20, Tick);
+  }
+  ~MessageBoxWatch() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  int Seen() const { return seen_; }
+
+ private:
+  static BOOL CALLBACK Find(HWND hwnd, LPARAM out) {
+    wchar_t cls[16] = {}, text[256] = {};
+    GetClassNameW(hwnd, cls, 16);
+    GetWindowTextW(hwnd, text, 256);
+    if (std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd) && current_->caption_ == text) {
+      *reinterpret_cast<HWND*>(out) = hwnd;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (current_ == nullptr || current_->busy_) return;
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), Find, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr || box == current_->answered_) return;  // gone, or going
+    current_->answered_ = box;
+    current_->busy_ = true;
+    ++current_->seen_;
+    current_->answer_(box);
+    current_->busy_ = false;
+  }
+
+  static inline MessageBoxWatch* current_ = nullptr;
+  std::wstring caption_;
+  Answer answer_;
+  UINT_PTR timer_ = 0;
+  int seen_ = 0;
+  bool busy_ = false;
+  HWND answered_ = nullptr;
+};

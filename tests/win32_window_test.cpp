@@ -1,0 +1,529 @@
+// The main window in process on Win32 with the real fonts (under Wine with
+// the Liberation faces in the suite): the frame, layout to the pixel, every
+// command, the verdict's colours, the error box as a real window, and keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "integer_text.h"
+#include "win32_window_fixture.h"
+
+using exercise::Operation;
+using widgets::Label;
+
+namespace {
+
+// Window coordinates of a point given in GroupBox1's coordinates.
+constexpr int kBoxX = 8, kBoxY = 8;
+// The keypad box inside GroupBox1.
+constexpr int kPadX = kBoxX + 445;
+
+// 7/12 + 9/12 for addition; 9/12 _ 7/12 for subtraction.
+std::vector<int> WorkedExampleDraws(Operation op) {
+  return op == Operation::Addition ? std::vector<int>{5, 10, 7} : std::vector<int>{7, 5, 10};
+}
+
+// A task none of whose numbers is 12, so a design placeholder would show.
+std::vector<int> PlainDraws(Operation op) {
+  return op == Operation::Addition ? std::vector<int>{5, 7, 3} : std::vector<int>{7, 3, 7};
+}
+
+struct Geometry {
+  int left, width;
+};
+
+Geometry Of(const Label* l) {
+  return {l->model().Left(), l->model().Width()};
+}
+Geometry Of(const widgets::Shape* s) {
+  return {s->model().Left(), s->model().Width()};
+}
+
+void ExpectGeometry(Geometry got, int left, int width, const char* what) {
+  EXPECT_EQ(got.left, left) << what;
+  EXPECT_EQ(got.width, width) << what;
+}
+
+std::vector<std::string> AllCaptions(window::TForm1& f) {
+  std::vector<std::string> out;
+  for (Label* l : {f.Lbl_ch1, f.Lbl_zn1, f.Lbl_pl1, f.Lbl_ch2, f.Lbl_zn2, f.Lbl_r1, f.Lbl_ch3,
+                   f.Lbl_zn3, f.Lbl_pl2, f.Lbl_ch4, f.Lbl_r2, f.Lbl_ch5, f.Lbl_zn5, f.Lbl_zad,
+                   f.Lbl_osh, f.Nod_ver, f.Label1, f.Label6}) {
+    out.push_back(l->model().Caption());
+  }
+  return out;
+}
+
+std::vector<int> AllGeometry(window::TForm1& f) {
+  std::vector<int> out;
+  for (Label* l : {f.Lbl_ch1, f.Lbl_zn1, f.Lbl_ch5, f.Lbl_zn5, f.Nod_ver}) {
+    const widgets::Rect& r = l->model().Bounds();
+    out.insert(out.end(), {r.left, r.top, r.width, r.height});
+  }
+  for (widgets::Shape* s : {f.Shape1, f.Shape5}) {
+    const widgets::Rect& r = s->model().Bounds();
+    out.insert(out.end(), {r.left, r.top, r.width, r.height});
+  }
+  return out;
+}
+
+// The icon a message box shows, from its icon control.
+BOOL CALLBACK FindIcon(HWND child, LPARAM out) {
+  if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+    *reinterpret_cast<HICON*>(out) = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+  }
+  return TRUE;
+}
+
+const char* Name(Operation op) {
+  return op == Operation::Addition ? "addition" : "subtraction";
+}
+
+class MainWindow : public ::testing::TestWithParam<Operation> {
+ protected:
+  void SetUp() override { InitializeOnce(); }
+};
+
+}  // namespace
+
+TEST(ScreenTextMetrics, TheFontsMeasureAsOnLinux) {
+  struct Row {
+    const char* name;
+    widgets::FontSpec font;
+    const char* text;
+    int width;
+  };
+  const Row rows[] = {
+      {"two digits", {"Times New Roman", 48}, "12", 48},
+      {"one digit", {"Times New Roman", 48}, "7", 24},
+      {"plus", {"Times New Roman", 48}, "+", 27},
+      {"low line", {"Times New Roman", 48}, "_", 24},
+      {"equals", {"Times New Roman", 48}, "=", 27},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(widgets::ScreenTextMetrics().TextWidth(row.font, row.text), row.width);
+  }
+  // An empty text measures nothing; the model turns it into one space.
+  EXPECT_EQ(widgets::ScreenTextMetrics().TextWidth({"Arial", 19}, ""), 0);
+  EXPECT_GT(widgets::ScreenTextMetrics().LineHeight({"Times New Roman", 48}), 48);
+}
+
+TEST_P(MainWindow, DialogFrameOnTopCentredByOuterSize) {
+  TestWindow t(GetParam(), PlainDraws(GetParam()));
+  const HWND hwnd = Handle(t.form);
+  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  const LONG ex = GetWindowLongW(hwnd, GWL_EXSTYLE);
+  EXPECT_TRUE(style & WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_TRUE(ex & WS_EX_DLGMODALFRAME);
+  EXPECT_TRUE(ex & WS_EX_TOPMOST);
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, window::kClientWidth);
+  EXPECT_EQ(client.bottom, window::kClientHeight);
+
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  const int desktop_w = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int desktop_h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  EXPECT_EQ(outer.left, GetSystemMetrics(SM_XVIRTUALSCREEN) +
+                            std::max(0L, (desktop_w - (outer.right - outer.left)) / 2));
+  EXPECT_EQ(outer.top, GetSystemMetrics(SM_YVIRTUALSCREEN) +
+                           std::max(0L, (desktop_h - (outer.bottom - outer.top)) / 2));
+
+  wchar_t caption[64] = {};
+  GetWindowTextW(hwnd, caption, 64);
+  EXPECT_EQ(widgets::Narrow(caption), "Обыкновенные дроби");
+  // Only Move and Close are left on the window menu.
+  const HMENU menu = GetSystemMenu(hwnd, FALSE);
+  for (UINT command : {SC_SIZE, SC_MAXIMIZE, SC_MINIMIZE, SC_RESTORE}) {
+    EXPECT_EQ(GetMenuState(menu, command, MF_BYCOMMAND), static_cast<UINT>(-1)) << command;
+  }
+}
+
+TEST_P(MainWindow, WorkedExampleToThePixel) {
+  const bool add = GetParam() == Operation::Addition;
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const int sign = add ? 27 : 24;
+
+  ExpectGeometry(Of(f.Shape1), 190, 48, "Shape1");
+  ExpectGeometry(Of(f.Lbl_ch1), 190, 48, "Lbl_ch1");
+  ExpectGeometry(Of(f.Lbl_zn1), 190, 48, "Lbl_zn1");
+  ExpectGeometry(Of(f.Lbl_pl1), 248, sign, "Lbl_pl1");
+  const int second = 248 + sign + 10;
+  ExpectGeometry(Of(f.Shape2), second, 48, "Shape2");
+  ExpectGeometry(Of(f.Lbl_ch2), second, 48, "Lbl_ch2");
+  ExpectGeometry(Of(f.Lbl_zn2), second, 48, "Lbl_zn2");
+  ExpectGeometry(Of(f.Lbl_r1), second + 58, 27, "Lbl_r1");
+  ExpectGeometry(Of(f.Lbl_ch3), 390, 24, "Lbl_ch3");
+  ExpectGeometry(Of(f.Lbl_pl2), 424, sign, "Lbl_pl2");
+  ExpectGeometry(Of(f.Lbl_ch4), 424 + sign + 10, 24, "Lbl_ch4");
+  ExpectGeometry(Of(f.Shape3), 390, add ? 95 : 92, "Shape3");
+  ExpectGeometry(Of(f.Lbl_zn3), 390, add ? 95 : 92, "Lbl_zn3");
+  ExpectGeometry(Of(f.Lbl_r2), add ? 495 : 492, 27, "Lbl_r2");
+  ExpectGeometry(Of(f.Shape5), add ? 532 : 529, 48, "Shape5");
+  ExpectGeometry(Of(f.Lbl_zn5), add ? 532 : 529, 48, "Lbl_zn5");
+  EXPECT_EQ(f.Lbl_ch5->model().Left(), add ? 532 : 529);
+  EXPECT_EQ(f.Lbl_pl1->model().Top(), add ? 72 : 47);
+  EXPECT_EQ(f.Lbl_pl2->model().Top(), add ? 50 : 24);
+
+  // Every bar is a solid 2-px black line across its whole width and no
+  // further, on the screen.
+  Snapshot shot(f);
+  for (const widgets::Shape* bar : {f.Shape1, f.Shape2, f.Shape3, f.Shape5}) {
+    const widgets::Rect& r = bar->model().Bounds();
+    EXPECT_EQ(shot.Count(kBoxX + r.left, kBoxY + r.top, r.width, 2, {0, 0, 0}), r.width * 2);
+    EXPECT_NE(shot.Count(kBoxX + r.right(), kBoxY + r.top, 1, 2, {0, 0, 0}), 2);
+    EXPECT_NE(shot.Count(kBoxX + r.left - 1, kBoxY + r.top, 1, 2, {0, 0, 0}), 2);
+  }
+  // The counter frames: grey outline, rounded corners left white.
+  const widgets::Rect& frame = f.Shape6->model().Bounds();
+  EXPECT_TRUE((shot.At(kBoxX + frame.left + frame.width / 2, kBoxY + frame.top) ==
+               Snapshot::Rgb{128, 128, 128}));
+  EXPECT_TRUE((shot.At(kBoxX + frame.left, kBoxY + frame.top) == Snapshot::Rgb{255, 255, 255}));
+}
+
+TEST_P(MainWindow, StartStateShowsNoPlaceholder) {
+  const bool add = GetParam() == Operation::Addition;
+  TestWindow t(GetParam(), PlainDraws(GetParam()));
+  window::TForm1& f = t.form;
+  EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "");
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+  EXPECT_EQ(f.Lbl_zn5->model().Caption(), exercise::IntToStr(t.drill.task().Zn1));
+  EXPECT_EQ(f.Lbl_pl1->model().Caption(), add ? "+" : "_");
+  EXPECT_EQ(f.Lbl_pl2->model().Caption(), add ? "+" : "_");
+  for (const std::string& c : AllCaptions(f)) {
+    EXPECT_NE(c, "12");
+    EXPECT_NE(c, "1,2");
+    EXPECT_NE(c, "верно");
+  }
+  EXPECT_EQ(t.random.seeds, 1);
+}
+
+TEST_P(MainWindow, NextResetAndCounters) {
+  TestWindow t(GetParam(), PlainDraws(GetParam()));
+  window::TForm1& f = t.form;
+  t.random.Append({0, 1, 0, 2, 3, 4, 5, 6, 7});
+  for (int i = 0; i < 3; ++i) Press(f, *f.Btn_dal);
+  EXPECT_EQ(f.Lbl_zad->model().Caption(), "4");
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+
+  Press(f, *f.SpeedButton33);  // "12" is wrong for this task in both programs
+  Press(f, *f.SpeedButton34);
+  Press(f, *f.SpeedButton38);
+  Press(f, *f.SpeedButton38);
+  ASSERT_EQ(f.Lbl_osh->model().Caption(), "2");
+  t.random.Append({8, 9, 10});
+  Press(f, *f.Btn_dal);
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "2");
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "");
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  t.random.Append({11, 12, 13});
+  Press(f, *f.SpeedButton2);
+  EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+  EXPECT_EQ(f.Lbl_ch1->model().Caption(), exercise::IntToStr(t.drill.task().Ch1));
+  EXPECT_EQ(t.random.seeds, 1);  // a reset never reseeds
+}
+
+TEST_P(MainWindow, VerdictColoursOnTheScreen) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const bool add = GetParam() == Operation::Addition;
+  if (add) {
+    Press(f, *f.SpeedButton33);  // 16 for 7 + 9
+    Press(f, *f.SpeedButton32);
+  } else {
+    Press(f, *f.SpeedButton34);  // 2 for 9 - 7
+  }
+  Press(f, *f.SpeedButton38);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "верно");
+  EXPECT_EQ(f.Nod_ver->model().Bounds().right(), 128);
+  {
+    Snapshot shot(f);
+    const RECT v = InWindow(*f.Nod_ver);
+    EXPECT_GT(shot.Count(v, {0, 128, 0}), 20);
+    EXPECT_EQ(shot.Count(v, {255, 0, 0}), 0);
+  }
+  const int narrow = f.Nod_ver->model().Width();
+
+  Press(f, *f.SpeedButton37);
+  Press(f, *f.SpeedButton29);  // "9" is wrong in both
+  Press(f, *f.SpeedButton38);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "ошибка");
+  EXPECT_GT(f.Nod_ver->model().Width(), narrow);  // grows to the left
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "1");
+  {
+    Snapshot shot(f);
+    const RECT v = InWindow(*f.Nod_ver);
+    EXPECT_EQ(v.right, kPadX + 128);
+    EXPECT_GT(shot.Count(v, {255, 0, 0}), 20);
+    EXPECT_EQ(shot.Count(v, {0, 128, 0}), 0);
+  }
+}
+
+TEST_P(MainWindow, AnswerFractionAfterDigitsClearAndReduction) {
+  const bool add = GetParam() == Operation::Addition;
+  TestWindow t(GetParam(), add ? std::vector<int>{0, 6, 2} : std::vector<int>{7, 1, 6});
+  window::TForm1& f = t.form;
+  ASSERT_EQ(f.Lbl_zn5->model().Caption(), "8");
+  const int left = f.Shape5->model().Left();
+  EXPECT_EQ(f.Shape5->model().Width(), 24);
+
+  Press(f, *f.SpeedButton36);  // a leading "0" is refused
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+  Press(f, *f.SpeedButton32);  // "6"
+  EXPECT_EQ(f.Shape5->model().Width(), 24);
+  Press(f, *f.SpeedButton36);  // "60": wider numerator
+  EXPECT_EQ(f.Shape5->model().Width(), 48);
+  EXPECT_EQ(f.Lbl_zn5->model().Width(), 48);
+  Press(f, *f.SpeedButton37);  // "<<<": empty, the bar stays wide
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+  EXPECT_EQ(f.Shape5->model().Width(), 48);
+
+  Press(f, *f.SpeedButton32);  // "6" again, then reduce 6/8 to 3/4
+  Press(f, *f.SpeedButton1);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "3");
+  EXPECT_EQ(f.Lbl_zn5->model().Caption(), "4");
+  EXPECT_EQ(f.Shape5->model().Width(), 24);
+  Press(f, *f.SpeedButton38);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "верно");
+
+  Press(f, *f.SpeedButton34);  // "32" over "4"
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "32");
+  EXPECT_EQ(f.Shape5->model().Width(), 48);
+  EXPECT_EQ(f.Shape5->model().Left(), left);
+  EXPECT_EQ(f.Lbl_ch5->model().Left(), left);
+  EXPECT_EQ(f.Lbl_zn5->model().Left(), left);
+
+  // On the screen: the numerator's ink sits over the answer bar.
+  Snapshot shot(f);
+  const RECT n = InWindow(*f.Lbl_ch5);
+  EXPECT_GT(shot.Count(n, {0, 0, 0}), 20);
+}
+
+TEST_P(MainWindow, ErrorBoxIsARealOwnedBoxAboveTheWindow) {
+  const std::string title = widgets::Application::Instance().Title();
+  EXPECT_EQ(title, "win32_window_test");
+  for (bool reduce : {false, true}) {
+    SCOPED_TRACE(reduce ? "сократить" : "проверка");
+    TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+    window::TForm1& f = t.form;
+    const HWND main = Handle(f);
+    Press(f, *f.SpeedButton29);
+    Press(f, *f.SpeedButton38);  // an earlier wrong verdict must survive
+    Press(f, *f.SpeedButton37);
+    const std::vector<std::string> captions = AllCaptions(f);
+    const std::vector<int> geometry = AllGeometry(f);
+
+    struct Seen {
+      HWND owner = nullptr;
+      bool main_enabled = true, main_topmost = true, ok = false, cancel = false;
+      std::string text;
+      HICON icon = nullptr;
+    } seen;
+    MessageBoxWatch watch(widgets::Widen(title), [&](HWND box) {
+      seen.owner = GetWindow(box, GW_OWNER);
+      seen.main_enabled = IsWindowEnabled(main) != FALSE;
+      seen.main_topmost = (GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+      wchar_t text[256] = {};
+      GetDlgItemTextW(box, 0xFFFF, text, 256);
+      seen.text = widgets::Narrow(text);
+      seen.ok = GetDlgItem(box, IDOK) != nullptr;
+      seen.cancel = GetDlgItem(box, IDCANCEL) != nullptr;
+      EnumChildWindows(box, FindIcon, reinterpret_cast<LPARAM>(&seen.icon));
+      // Answered as a pupil would: a press of its OK button.
+      SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    });
+    Press(f, reduce ? *f.SpeedButton1 : *f.SpeedButton38);
+    EXPECT_EQ(seen.owner, main);
+    EXPECT_FALSE(seen.main_enabled);  // modal to the window
+    EXPECT_FALSE(seen.main_topmost);  // the box shows above it
+    EXPECT_EQ(seen.text, "'' is not a valid integer value.");
+    EXPECT_TRUE(seen.ok);
+    EXPECT_FALSE(seen.cancel);
+    EXPECT_EQ(seen.icon, LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_HAND)));
+    EXPECT_EQ(watch.Seen(), 1);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(f.StayOnTop());
+    EXPECT_EQ(AllCaptions(f), captions);
+    EXPECT_EQ(AllGeometry(f), geometry);
+    EXPECT_TRUE(f.Nod_ver->model().FontColor() == window::clRed);
+    EXPECT_EQ(t.drill.ErrorCount(), 1);
+  }
+}
+
+TEST_P(MainWindow, TheTestHookSeesTheBoxToo) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  for (const widgets::PushButton* key :
+       {f.SpeedButton34, f.SpeedButton33, f.SpeedButton30, f.SpeedButton27, f.SpeedButton30,
+        f.SpeedButton28, f.SpeedButton35, f.SpeedButton32, f.SpeedButton30, f.SpeedButton28}) {
+    Press(f, *key);
+  }
+  ASSERT_EQ(f.Lbl_ch5->model().Caption(), "2147483648");
+  std::string text, caption;
+  widgets::Application::Instance().SetErrorBoxHookForTest([&](widgets::ErrorBox& box) {
+    text = box.Text();
+    caption = box.Caption();
+    box.Answer();
+  });
+  Press(f, *f.SpeedButton38);
+  widgets::Application::Instance().SetErrorBoxHookForTest(nullptr);
+  EXPECT_EQ(text, "'2147483648' is not a valid integer value.");
+  EXPECT_EQ(caption, widgets::Application::Instance().Title());
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+}
+
+TEST_P(MainWindow, KeysDoNothing) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const HWND hwnd = Handle(f);
+  const std::vector<std::string> before = AllCaptions(f);
+  struct Key {
+    WPARAM vk;
+    wchar_t ch;
+  };
+  for (const Key k : {Key{VK_ESCAPE, 27}, Key{VK_RETURN, L'\r'}, Key{VK_SPACE, L' '},
+                      Key{'5', L'5'}, Key{VK_NUMPAD7, L'7'}, Key{VK_BACK, 8}}) {
+    SendMessageW(hwnd, WM_KEYDOWN, k.vk, 1);
+    SendMessageW(hwnd, WM_CHAR, k.ch, 1);
+    SendMessageW(hwnd, WM_KEYUP, k.vk, 0xC0000001);
+    Pump();
+  }
+  EXPECT_TRUE(f.Shown());
+  EXPECT_EQ(AllCaptions(f), before);
+  // The buttons are drawn by the form: there is no child window to focus.
+  EXPECT_EQ(GetWindow(hwnd, GW_CHILD), nullptr);
+}
+
+TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const RECT five = InWindow(f, *f.SpeedButton31), six = InWindow(f, *f.SpeedButton32);
+  const int x = (five.left + five.right) / 2, y = (five.top + five.bottom) / 2;
+  const int ox = (six.left + six.right) / 2, oy = (six.top + six.bottom) / 2;
+
+  SendMouse(f, WM_LBUTTONDOWN, x, y);  // press on "5", release on "6"
+  SendMouse(f, WM_MOUSEMOVE, ox, oy);
+  SendMouse(f, WM_LBUTTONUP, ox, oy);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  SendMouse(f, WM_LBUTTONDOWN, 2, 2);  // press outside, release on "5"
+  SendMouse(f, WM_MOUSEMOVE, x, y);
+  SendMouse(f, WM_LBUTTONUP, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  SendMouse(f, WM_LBUTTONDOWN, x, y);  // leave while held and come back
+  SendMouse(f, WM_MOUSEMOVE, ox, oy);
+  EXPECT_FALSE(f.SpeedButton31->IsDown());
+  SendMouse(f, WM_MOUSEMOVE, x, y);
+  EXPECT_TRUE(f.SpeedButton31->IsDown());
+  SendMouse(f, WM_LBUTTONUP, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "5");
+
+  // A quick double click: the window class asks for no double-click
+  // messages, so the second press is a press of its own.
+  EXPECT_FALSE(GetClassLongW(Handle(f), GCL_STYLE) & CS_DBLCLKS);
+  SendMouse(f, WM_LBUTTONDOWN, x, y);
+  SendMouse(f, WM_LBUTTONUP, x, y);
+  SendMouse(f, WM_LBUTTONDOWN, x, y);
+  SendMouse(f, WM_LBUTTONUP, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
+
+  // The group box takes a press on its frame: nothing under it runs.
+  const widgets::Rect& pad = f.GB_01->Bounds();
+  SendMouse(f, WM_LBUTTONDOWN, kBoxX + pad.left + 2, kBoxY + pad.top + pad.height - 3);
+  SendMouse(f, WM_LBUTTONUP, kBoxX + pad.left + 2, kBoxY + pad.top + pad.height - 3);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
+}
+
+TEST_P(MainWindow, PressedButtonIsDrawnSunkenAndRedrawnAfterRelease) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const RECT r = InWindow(f, *f.Btn_dal);
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  Hover(f, 2, 2);
+  const Snapshot up(f);
+  SendMouse(f, WM_LBUTTONDOWN, x, y);
+  const Snapshot down(f);
+  SendMouse(f, WM_MOUSEMOVE, 2, 2);  // dragged off: drawn up again, nothing runs
+  const Snapshot off(f);
+  SendMouse(f, WM_LBUTTONUP, 2, 2);
+  EXPECT_FALSE(up.SameAs(down));
+  EXPECT_TRUE(up.SameAs(off));
+  EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");
+}
+
+TEST_P(MainWindow, CloseButtonAndCloseBoxCloseTheWindow) {
+  for (bool close_box : {false, true}) {
+    SCOPED_TRACE(close_box ? "close box" : "Закрыть");
+    TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+    ASSERT_TRUE(t.form.Shown());
+    if (close_box) {
+      SendMessageW(Handle(t.form), WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+      // Pressed without pumping: the loop's quit message must stay queued.
+      const RECT r = InWindow(t.form, *t.form.SpeedButton3);
+      SendMouse(t.form, WM_LBUTTONDOWN, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      SendMouse(t.form, WM_LBUTTONUP, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    EXPECT_FALSE(t.form.Shown());
+    // The main form's close ends the loop: it has asked the loop to quit.
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 0u);
+  }
+}
+
+TEST_P(MainWindow, CountersWiderThanTheirFrameAreCut) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  t.drill.SetCountersForTest(999, 0);
+  t.random.Append({0, 1, 0});
+  Press(f, *f.Btn_dal);
+  ASSERT_EQ(f.Lbl_zad->model().Caption(), "1000");
+  EXPECT_EQ(f.Lbl_zad->model().Width(), 57);
+  Snapshot shot(f);
+  const RECT z = InWindow(*f.Lbl_zad);
+  const int h = z.bottom - z.top;
+  EXPECT_GT(shot.Count(z.left, z.top, 3, h, {0, 0, 0}), 0);
+  EXPECT_GT(shot.Count(z.right - 3, z.top, 3, h, {0, 0, 0}), 0);
+  EXPECT_EQ(shot.Count(z.left - 6, z.top, 6, h, {0, 0, 0}), 0);
+  EXPECT_EQ(shot.Count(z.right, z.top, 6, h, {0, 0, 0}), 0);
+}
+
+TEST_P(MainWindow, IllustrationDecodedOnceAtFirstPaint) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  widgets::JpegImage& image = *t.form.Image1;
+  const widgets::Rect& r = image.impl().bounds;
+  EXPECT_EQ(r.width, 741);
+  EXPECT_EQ(r.height, 250);
+  EXPECT_EQ(r.left, 8);
+  EXPECT_EQ(r.top, 24);
+  Snapshot first(t.form);
+  InvalidateRect(Handle(t.form), nullptr, FALSE);
+  Snapshot second(t.form);
+  EXPECT_EQ(image.DecodeCount(), 1);
+  EXPECT_TRUE(first.SameAs(second));
+  const Snapshot::Rgb cream = first.At(kBoxX + 8 + 700, kBoxY + 24 + 130);
+  EXPECT_GE(cream.r, 235);
+  EXPECT_GE(cream.g, 235);
+  EXPECT_GE(cream.b, 225);
+  EXPECT_FALSE(cream.r == 255 && cream.g == 255 && cream.b == 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
+                         ::testing::Values(Operation::Addition, Operation::Subtraction),
+                         [](const auto& info) { return Name(info.param); });
