@@ -56,8 +56,15 @@ PAPER = 224        # above this the board's cream counts as plain paper
 
 def operation(program):
     name = os.path.basename(program)
+    if name.endswith(".exe"):
+        name = name[:-len(".exe")]
     check(name in SIGN_W, "unknown program " + name)
     return name
+
+
+def under_wine(program):
+    """The Windows program, run under Wine: its X properties are Wine's."""
+    return program.endswith(".exe")
 
 
 # -- reading the board -------------------------------------------------------
@@ -277,7 +284,13 @@ def has_above(desktop, window):
 def focus(desktop, app):
     # openbox gives a new window the focus: wait for that instead of clicking,
     # so that no click is still being handled when the keys come.
-    check(wait_for(lambda: desktop.active_window() == int(app.window, 16), 10),
+    active = lambda: desktop.active_window() == int(app.window, 16)  # noqa: E731
+    if under_wine(app.path) and not wait_for(active, 5):
+        # Wine maps its windows without a user time, which openbox may take
+        # as a window not to focus: a click on the bare form gives it focus.
+        app.click(*NEUTRAL)
+        hover_barrier(app)
+    check(wait_for(active, 10),
           "the main window did not get the focus (active window 0x%x)" % desktop.active_window())
 
 
@@ -285,10 +298,19 @@ def hover_barrier(app):
     """Waits until the program has handled every event sent so far: hovering
     a button repaints it, and events are handled in order."""
     x, y = NEXT[0] - 38, NEXT[1] - 8  # the button's face, clear of its caption
+    if under_wine(app.path):
+        x = NEXT[0] - 50  # the desktop style lights the button's edge, not its face
     normal = app.shot().pixel(x, y)
     app.move(*NEXT)
-    check(wait_for(lambda: app.shot().pixel(x, y) != normal, 10),
-          "hovering over Далее did not repaint it")
+    lit = wait_for(lambda: app.shot().pixel(x, y) != normal, 10 if not under_wine(app.path) else 3)
+    for step in (1, 2) if under_wine(app.path) and not lit else ():
+        # Wine now and then drops a pointer move that comes right after
+        # synthetic keys; the next move over the button is taken.
+        app.move(NEXT[0] + step, NEXT[1])
+        lit = wait_for(lambda: app.shot().pixel(x, y) != normal, 3)
+        if lit:
+            break
+    check(lit, "hovering over Далее did not repaint it")
     app.move(*NEUTRAL)
     check(wait_for(lambda: app.shot().pixel(x, y) == normal, 10),
           "Далее stayed highlighted after the pointer left")
@@ -348,6 +370,28 @@ def error_box(program, artifacts):
 
         def by_click(box):
             g = d.geometry(box)
+            if under_wine(program):
+                # The system's box: its one button is centred at the bottom;
+                # once the box is painted (its light button band is there),
+                # find the button's dark lower edge up the middle column.
+                x = g["w"] // 2
+
+                def painted():
+                    shot = d.screenshot(box)
+                    band = [lum(shot.pixel(x, y)) for y in range(g["h"] // 2, g["h"])]
+                    return shot if any(200 < v < 250 for v in band) else None
+                shot = wait_for(painted, 10)
+                check(shot, "the error box was never painted")
+                edge = next((y for y in range(g["h"] - 1, g["h"] // 2, -1)
+                             if lum(shot.pixel(x, y)) < 100), None)
+                check(edge, "no button found at the bottom of the error box")
+                # A click that comes while Wine is still taking the focus
+                # over from openbox can be lost: click again if the box stays.
+                for _ in range(3):
+                    d.click_at(g["x"] + x, g["y"] + edge - 8)
+                    if wait_for(lambda: box not in d.clients(), 3):
+                        break
+                return
             d.click_at(g["x"] + g["w"] // 2, g["y"] + g["h"] - 12 - 23 // 2)
 
         def by_return(box):
@@ -359,6 +403,10 @@ def error_box(program, artifacts):
         # window must come back exactly as it was.
         rounds = [("OK button", by_click), ("Return key", by_return)] * 2
         rounds.append(("OK button", by_click))
+        if under_wine(program):
+            # Under openbox, Wine does not always take over the keyboard focus
+            # of a box that openbox made active: keys may never reach it.
+            rounds = [("OK button", by_click)] * 3
         for number, (how, answer) in enumerate(rounds, 1):
             how = "%s (round %d)" % (how, number)
             before = steady_shot(app)
@@ -458,20 +506,25 @@ def properties(program, artifacts):
                "_NET_WM_ICON holds %s (%d values), no 32x32 icon" % (icons, len(icon)))
 
         wm_class = re.findall(r'"([^"]*)"', d.xprop(w, "WM_CLASS") or "")
-        expect(len(wm_class) == 2 and wm_class[0] == name and wm_class[1].lower() == name,
-               "WM_CLASS is %s" % wm_class)
+        # Wine names the class after the program file.
+        want_class = name + ".exe" if under_wine(program) else name
+        expect(len(wm_class) == 2 and wm_class[0] == want_class and
+               wm_class[1].lower() == want_class, "WM_CLASS is %s" % wm_class)
         title = d.text_property(w, "_NET_WM_NAME")
         expect(title == TITLE, "_NET_WM_NAME is %r" % title)
-        # Read only WM_NAME, a title bar must show the Russian title too: the
-        # bytes must be the title and their type must say they are UTF-8.
-        legacy = d.text_property(w, "WM_NAME")
-        expect(legacy == TITLE, "WM_NAME is %r" % legacy)
-        _, typed, _ = d.run("xprop", "-id", w, "WM_NAME")
-        expect("(UTF8_STRING)" in typed, "WM_NAME is typed %r" % typed.strip())
-        # A taskbar entry labelled by icon name shows the application title.
-        for prop in ("WM_ICON_NAME", "_NET_WM_ICON_NAME"):
-            icon_name = d.text_property(w, prop)
-            expect(icon_name == name, "%s is %r" % (prop, icon_name))
+        if not under_wine(program):
+            # Wine writes WM_NAME and the icon name itself (compound text, and
+            # the caption): only the X11 program is held to these.
+            # Read only WM_NAME, a title bar must show the Russian title too:
+            # the bytes must be the title and their type must say UTF-8.
+            legacy = d.text_property(w, "WM_NAME")
+            expect(legacy == TITLE, "WM_NAME is %r" % legacy)
+            _, typed, _ = d.run("xprop", "-id", w, "WM_NAME")
+            expect("(UTF8_STRING)" in typed, "WM_NAME is typed %r" % typed.strip())
+            # A taskbar entry labelled by icon name shows the application title.
+            for prop in ("WM_ICON_NAME", "_NET_WM_ICON_NAME"):
+                icon_name = d.text_property(w, prop)
+                expect(icon_name == name, "%s is %r" % (prop, icon_name))
 
         g = d.geometry(w)
         expect((g["w"], g["h"]) == (CLIENT_W, CLIENT_H), "client size %dx%d" % (g["w"], g["h"]))
@@ -583,6 +636,50 @@ def no_display(program, artifacts):
           "expected one line on stderr, got %d: %r" % (len(lines), err[:500]))
 
 
+def two_copies(program, artifacts):
+    """Two copies at once, each with its own task: the second covers the
+    first, works, and closes, and the first then shows what it showed."""
+    op = operation(program)
+    with Desktop(artifacts) as d:
+        first = start(d, program)
+        glyphs = calibrate(first)
+        first.move(*NEUTRAL)
+        hover_barrier(first)
+        before = steady_shot(first)
+        task1 = read_task(before, glyphs, op)
+        second = Program(d, program, name="second")
+        second.wait_for_window()
+        check(second.window != first.window, "the second copy has no window of its own")
+        second.move(*NEUTRAL)
+        check(wait_for(lambda: bar_run(second.shot(), FIRST_BAR_X), 10),
+              "the second copy never drew its exercise line")
+        top = steady_shot(second)
+        top.save(os.path.join(artifacts, "second"))
+        task2 = read_task(top, glyphs, op)
+        # Its own counters: a new task there counts there only.
+        second.click(*NEXT)
+        second.move(*NEUTRAL)
+        check(wait_for(lambda: region(second.shot(), TASK_COUNTER).diff(
+            region(top, TASK_COUNTER)) is not None, 10),
+              "Далее in the second copy did not raise its task counter")
+        check(first.process.poll() is None and second.process.poll() is None,
+              "a copy ended: statuses %s, %s" % (first.process.poll(), second.process.poll()))
+        second.click(*CLOSE)
+        expect_exit_0(second, "Закрыть in the second copy")
+        first.move(*NEUTRAL)
+        after = wait_for(lambda: (lambda i: i if i.rgb == before.rgb else None)(first.shot()), 10)
+        if not after:
+            seen = first.shot()
+            seen.save(os.path.join(artifacts, "first-after"))
+            raise Failure("the first copy changed while the second ran: " + where(before, seen))
+        check(first.process.poll() is None, "the first copy ended with the second")
+        # Tasks are drawn at random: the same task in both is possible but
+        # rare, and then the counters above still tell the copies apart.
+        print("tasks: first %s, second %s" % (task1, task2))
+        first.click(*CLOSE)
+        expect_exit_0(first, "Закрыть in the first copy")
+
+
 CASES = {
     "right_answer": answer_case(right=True),
     "wrong_answer": answer_case(right=False),
@@ -595,6 +692,7 @@ CASES = {
     "close_wm": close_wm,
     "arguments": arguments,
     "no_display": no_display,
+    "two_copies": two_copies,
 }
 
 if __name__ == "__main__":

@@ -371,7 +371,10 @@ class Program:
         self.desktop = desktop
         self.path = path
         self.name = os.path.basename(path)
-        self.process = desktop.spawn([path, *args], name)
+        # A Windows program runs under Wine (the suite's prefix comes with
+        # the environment).
+        wine = [os.environ.get("FRACTIONS_WINE", "wine")] if path.endswith(".exe") else []
+        self.process = desktop.spawn([*wine, path, *args], name)
         self.window = None
 
     def own_clients(self):

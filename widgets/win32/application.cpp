@@ -85,6 +85,8 @@ bool Application::Initialize(const char* fallback_title) {
 }
 
 int Application::Run() {
+  // Without a window (no display to create it on) there is nothing to wait for.
+  if (main_form_ == nullptr || !main_form_->Shown()) return 1;
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
