@@ -20,4 +20,4 @@ add_custom_command(
   COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${FRACTIONS_WINEPREFIX}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh
   COMMENT "Creating the Wine prefix for the tests")
-add_custom_target(wine_prefix ALL DEPENDS ${FRACTIONS_WINEPREFIX}/fractions.stamp)
+add_custom_target(wine_prefix DEPENDS ${FRACTIONS_WINEPREFIX}/fractions.stamp)

@@ -466,6 +466,50 @@ TEST_P(MainWindow, PressedButtonIsDrawnSunkenAndRedrawnAfterRelease) {
   EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");
 }
 
+TEST_P(MainWindow, ThemedLookWithVisualStylesClassicWithout) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const HWND hwnd = Handle(f);
+  const RECT r = InWindow(f, *f.Btn_dal);
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  const auto colour = [](COLORREF c) {
+    return Snapshot::Rgb{GetRValue(c), GetGValue(c), GetBValue(c)};
+  };
+
+  // The suite's Wine prefix has its desktop style on: normal, hot and
+  // pressed faces all differ.
+  ASSERT_TRUE(IsThemeActive() && IsAppThemed()) << "the test prefix has no visual style";
+  Hover(f, 2, 2);
+  const Snapshot normal(f);
+  Hover(f, x, y);
+  const Snapshot hot(f);
+  SendMouse(f, WM_LBUTTONDOWN, x, y);
+  const Snapshot pressed(f);
+  SendMouse(f, WM_LBUTTONUP, 2, 2);
+  EXPECT_FALSE(normal.SameAs(hot));
+  EXPECT_FALSE(hot.SameAs(pressed));
+
+  // With visual styles off for the program: the classic raised 3-D edge, no
+  // highlight under the pointer, sunken while held.
+  const DWORD properties = GetThemeAppProperties();
+  SetThemeAppProperties(0);
+  SendMessageW(hwnd, WM_THEMECHANGED, 0, 0);
+  Hover(f, 2, 2);
+  const Snapshot classic(f);
+  EXPECT_TRUE(classic.At(r.left, r.top) == colour(GetSysColor(COLOR_BTNHIGHLIGHT)));
+  EXPECT_TRUE(classic.At(r.right - 1, r.bottom - 1) == colour(GetSysColor(COLOR_3DDKSHADOW)));
+  EXPECT_TRUE(classic.At(r.left + 4, r.top + 4) == colour(GetSysColor(COLOR_BTNFACE)));
+  Hover(f, x, y);
+  EXPECT_TRUE(Snapshot(f).SameAs(classic));
+  SendMouse(f, WM_LBUTTONDOWN, x, y);
+  const Snapshot sunken(f);
+  SendMouse(f, WM_LBUTTONUP, 2, 2);
+  EXPECT_FALSE(sunken.At(r.left, r.top) == colour(GetSysColor(COLOR_BTNHIGHLIGHT)));
+  EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");  // released off the button
+  SetThemeAppProperties(properties);
+  SendMessageW(hwnd, WM_THEMECHANGED, 0, 0);
+}
+
 TEST_P(MainWindow, CloseButtonAndCloseBoxCloseTheWindow) {
   for (bool close_box : {false, true}) {
     SCOPED_TRACE(close_box ? "close box" : "Закрыть");

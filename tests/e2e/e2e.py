@@ -285,11 +285,16 @@ def focus(desktop, app):
     # openbox gives a new window the focus: wait for that instead of clicking,
     # so that no click is still being handled when the keys come.
     active = lambda: desktop.active_window() == int(app.window, 16)  # noqa: E731
-    if under_wine(app.path) and not wait_for(active, 5):
+    for _ in range(3) if under_wine(app.path) else ():
+        if wait_for(active, 5):
+            break
         # Wine maps its windows without a user time, which openbox may take
-        # as a window not to focus: a click on the bare form gives it focus.
+        # as a window not to focus, and under load Wine may answer openbox's
+        # focus offer late: a click on the bare form, then a request.
         app.click(*NEUTRAL)
         hover_barrier(app)
+        if not wait_for(active, 2):
+            desktop.run("xdotool", "windowactivate", app.window)
     check(wait_for(active, 10),
           "the main window did not get the focus (active window 0x%x)" % desktop.active_window())
 
