@@ -20,6 +20,9 @@ BUILD_PACKAGES+=(librsvg2-bin)
 PACKAGE_PACKAGES=(dpkg-dev)
 TEST_PACKAGES+=(desktop-file-utils appstream lintian man-db groff-base
   hicolor-icon-theme gtk-update-icon-cache)
+# The README's screenshots (tools/screenshots.sh): a frozen clock, so that
+# the programs draw the same tasks every time.
+DOCS_PACKAGES=(libfaketime)
 # Re-rendering the artwork (art/render.sh) only.
 ART_PACKAGES=(librsvg2-bin libjpeg-turbo-progs netpbm)
 
