@@ -24,11 +24,15 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
   ctest --output-on-failure --parallel "$(nproc)"
 
 # The Debian package as tools/package.sh makes it: lintian fails on errors
-# and lists the rest; then, as root, an install, run and purge on this machine.
+# and lists the rest, AppStream checks its files together; then, as root, an
+# install, run and purge on this machine.
 if [ "${1:-}" != "--sanitize" ]; then
   deb=$("$ROOT/tools/package.sh" | tail -n 1)
   echo "lintian $(basename "$deb"):"
   lintian --allow-root --fail-on error "$deb"
+  tree="$ROOT/build-deb/contents"
+  rm -rf "$tree" && dpkg-deb -x "$deb" "$tree"
+  "$ROOT/packaging/validate.sh" tree "$tree"
   if [ "$(id -u)" -eq 0 ]; then
     python3 -B "$ROOT/tests/e2e/install.py" "$deb" "$ROOT/build-deb/install-test"
   else

@@ -2,6 +2,7 @@
 # Runs one of the desktop ecosystem's validators on a file and fails on any
 # complaint, warnings included (the validators themselves pass warnings).
 #   validate.sh desktop|metainfo|man FILE
+#   validate.sh tree FOLDER    (an installed tree: metainfo, entries and icons together)
 set -u
 kind=$1
 file=$2
@@ -19,6 +20,11 @@ case "$kind" in
     status=$?
     if grep -Eq '^[EW]: ' "$out"; then status=1; fi
     ;;
+  tree)
+    appstreamcli validate-tree --no-net --no-color "$file" >"$out" 2>&1
+    status=$?
+    if grep -Eq '^[EW]: ' "$out"; then status=1; fi
+    ;;
   man)
     # As lintian reads a page: every groff warning is reported, and the
     # NAME section must give a whatis entry.
@@ -29,7 +35,7 @@ case "$kind" in
     if ! lexgrog "$file" >>"$out" 2>&1; then status=1; fi
     ;;
   *)
-    echo "usage: $0 desktop|metainfo|man FILE" >&2
+    echo "usage: $0 desktop|metainfo|man FILE | tree FOLDER" >&2
     exit 2
     ;;
 esac
