@@ -28,8 +28,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
 # install, run and purge on this machine.
 if [ "${1:-}" != "--sanitize" ]; then
   deb=$("$ROOT/tools/package.sh" | tail -n 1)
-  echo "lintian $(basename "$deb"):"
   lintian --allow-root --fail-on error "$deb"
+  echo "PASS lintian $(basename "$deb") (no errors; any warnings are listed above)"
   tree="$ROOT/build-deb/contents"
   rm -rf "$tree" && dpkg-deb -x "$deb" "$tree"
   "$ROOT/packaging/validate.sh" tree "$tree"
