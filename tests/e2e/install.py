@@ -165,11 +165,9 @@ def main(argv):
 
     files, folders = contents(deb)
     new_folders = [p for p in folders if not os.path.isdir(p)]
-    installed = False
     try:
         rc, out = run(APT + ["install", deb], os.path.join(artifacts, "apt-install.log"),
                       DEBIAN_FRONTEND="noninteractive")
-        installed = True
         check(rc == 0, "apt-get install %s failed (%d): %s" % (deb, rc, out[-2000:]))
         now = status(package)
         check(now == "install ok installed " + version, "after the install: %s" % now)
@@ -179,9 +177,9 @@ def main(argv):
         print("logs and screenshots: " + artifacts)
         return 1
     finally:
-        if installed:
-            rc, out = run(APT + ["purge", package], os.path.join(artifacts, "apt-purge.log"),
-                          DEBIAN_FRONTEND="noninteractive")
+        # Also after a failed or interrupted install: whatever got in goes.
+        rc, out = run(APT + ["purge", package], os.path.join(artifacts, "apt-purge.log"),
+                      DEBIAN_FRONTEND="noninteractive")
     try:
         check(rc == 0, "apt-get purge %s failed (%d): %s" % (package, rc, out[-2000:]))
         after = status(package)
