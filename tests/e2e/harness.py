@@ -367,11 +367,11 @@ class Program:
     """The program under test, started on the desktop; `window` is its main
     window once `wait_for_window` has found it."""
 
-    def __init__(self, desktop, path, args=(), name="program"):
+    def __init__(self, desktop, path, args=(), name="program", env=None):
         self.desktop = desktop
         self.path = path
         self.name = os.path.basename(path)
-        self.process = desktop.spawn([path, *args], name)
+        self.process = desktop.spawn([path, *args], name, env=env)
         self.window = None
 
     def own_clients(self):
