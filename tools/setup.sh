@@ -23,6 +23,8 @@ TEST_PACKAGES+=(desktop-file-utils appstream lintian man-db groff-base
 # The README's screenshots (tools/screenshots.sh): a frozen clock, so that
 # the programs draw the same tasks every time.
 DOCS_PACKAGES=(libfaketime)
+# Benchmarks (bench/run.sh) only: the DAMAGE and XTEST client libraries, Xft.
+BENCH_PACKAGES=(libx11-dev libxdamage-dev libxtst-dev libxft-dev)
 # Re-rendering the artwork (art/render.sh) only.
 ART_PACKAGES=(librsvg2-bin libjpeg-turbo-progs netpbm)
 
