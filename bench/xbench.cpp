@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -331,6 +332,7 @@ struct Options {
   int presses = 50;
   pid_t server_pid = 0;
   bool trace = false;
+  std::string shots;  // folder for a screenshot after each answer length
   std::vector<std::string> programs;
 };
 
@@ -352,6 +354,7 @@ Options ParseOptions(int argc, char** argv, int first) {
     else if (a == "--presses") o.presses = std::stoi(value());
     else if (a == "--server-pid") o.server_pid = std::stoi(value());
     else if (a == "--trace") o.trace = true;
+    else if (a == "--shots") o.shots = value();
     else if (a.rfind("--", 0) == 0) Fail("unknown option " + a);
     else o.programs.push_back(a);
   }
@@ -439,6 +442,9 @@ int Startup(const Options& o) {
 constexpr int kKeypadX = 8 + 445, kKeypadY = 8 + 180;
 constexpr int kKey1X = kKeypadX + 30 + 23 / 2, kKey1Y = kKeypadY + 61 + 20 / 2;
 constexpr int kClientWidth = 895, kClientHeight = 359;
+// Synthetic events wait in the server's input queue, which drops what does
+// not fit (512 events): clicks go in batches well below that.
+constexpr long kBatch = 150;
 
 // The app and the server are both idle: neither has used CPU for `ms`.
 void WaitIdle(Observer& obs, pid_t app, pid_t server, double ms, double cap_ms = 600000) {
@@ -457,6 +463,19 @@ void WaitIdle(Observer& obs, pid_t app, pid_t server, double ms, double cap_ms =
     }
   }
   Fail("the program did not go idle");
+}
+
+// Stops the program and waits until it is stopped.
+void Pause(pid_t pid) {
+  kill(pid, SIGSTOP);
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    if (paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T') return;
+    SleepMs(0.2);
+  }
+  Fail("the program did not stop");
 }
 
 void Click(Display* d) {
@@ -510,16 +529,29 @@ int Presses(const Options& o) {
 
     long digits = 0;
     for (long target : lengths) {
-      // Type up to one short of the length as fast as the program takes it:
-      // clicks in batches, then a wait until both processes are idle, so the
-      // queue stays bounded and no click is lost to a full socket.
+      // Type up to one short of the length as fast as the program takes it.
+      // The server turns to other clients after every synthetic event, so the
+      // program would handle each click alone and repaint after each one:
+      // O(n^2) in the server. Stopped while a batch is sent, it finds the
+      // whole batch queued when it goes on, handles it in one pass of its
+      // event loop and repaints once. A wait until both processes are idle
+      // keeps the queue bounded.
       const double fill_start = NowMs();
+      if (o.trace) obs.Trace(fill_start);
       while (digits < target - 1) {
-        const long batch = std::min<long>(1000, target - 1 - digits);
+        const long batch = std::min<long>(kBatch, target - 1 - digits);
+        Pause(pid);
         for (long i = 0; i < batch; ++i) Click(d);
         XSync(d, False);
+        const double sent = NowMs();
+        kill(pid, SIGCONT);
         digits += batch;
+        const double a0 = ProcessCpuMs(pid), s0 = ProcessCpuMs(o.server_pid);
         WaitIdle(obs, pid, o.server_pid, 20);
+        if (o.trace)
+          std::fprintf(stderr, "  batch of %ld: sent in %.1f ms, idle after %.1f ms; cpu app %.1f server %.1f\n",
+                       batch, sent - fill_start, NowMs() - sent, ProcessCpuMs(pid) - a0,
+                       ProcessCpuMs(o.server_pid) - s0);
       }
       obs.WaitQuiet(o.quiet_ms);
       const double fill_s = (NowMs() - fill_start) / 1000;
@@ -529,6 +561,10 @@ int Presses(const Options& o) {
       for (int i = 0; i < o.presses; ++i) {
         obs.ResetDamage();
         const double t0 = NowMs();
+        if (o.trace) {
+          std::fprintf(stderr, "%s, press %d at %ld digits:\n", path.c_str(), i + 1, digits + 1);
+          obs.Trace(t0);
+        }
         Click(d);
         XFlush(d);
         ++digits;
@@ -547,6 +583,14 @@ int Presses(const Options& o) {
       }
       const double app_cpu = (ProcessCpuMs(pid) - app0) / o.presses;
       const double server_cpu = (ProcessCpuMs(o.server_pid) - server0) / o.presses;
+      obs.Trace(-1);
+      if (!o.shots.empty()) {
+        // What the pupil would see at this length, for checking the run.
+        const std::string command = "import -window root '" + o.shots + "/" + Basename(path) +
+                                    "-" + std::to_string(target) + ".png'";
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "xbench: %s failed\n",
+                                                             command.c_str());
+      }
       const Stats s = Summarise(latencies);
       std::printf("| %s | %ld | %.2f ms | %.2f | %.2f | %.2f ms | %.2f ms | %.1f s |\n",
                   Basename(path).c_str(), target, s.median, s.min, s.max, app_cpu, server_cpu,
@@ -570,7 +614,7 @@ int main(int argc, char** argv) {
                  "usage: xbench startup [--rounds N] [--warmup N] [--quiet-ms MS] "
                  "[--reference PROGRAM] [--raw FILE] [--trace] PROGRAM...\n"
                  "       xbench presses --server-pid PID [--lengths 1,1000,...] [--presses N] "
-                 "PROGRAM...\n");
+                 "[--shots DIR] [--trace] PROGRAM...\n");
     return 2;
   }
   const std::string mode = argv[1];
