@@ -88,6 +88,16 @@ if [ "$what" = startup ] || [ "$what" = all ]; then
   echo
 fi
 if [ "$what" = presses ] || [ "$what" = all ]; then
+  # The typing goes in fast batches: check on a counting client that every
+  # click arrives (3,000 typed, 5 timed).
+  counted=$("$dir/bench/xbench" presses --server-pid "$server" --lengths 3001 --presses 5 \
+    --quiet-ms 50 "$dir/bench/click_counter" | grep '^click_counter:' || true)
+  if [ "$counted" != "click_counter: 3005 presses, 3005 releases" ]; then
+    echo "The press benchmark lost clicks (${counted:-no count}): its figures would be wrong." >&2
+    exit 1
+  fi
+  echo "Clicks check: 3,005 sent, 3,005 received."
+  echo
   "$dir/bench/xbench" presses --server-pid "$server" --presses "$presses" --lengths "$lengths" \
     "${program_list[@]}"
   echo
