@@ -1,15 +1,15 @@
 // Micro-benchmarks of the exercise-line layout and of the answer's refit at
 // growing answer lengths, with the fixed metrics of the layout tests and,
 // when a display can be opened, with the real fonts as well.
-#include <FL/Fl.H>
-#include <FL/x.H>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "application.h"
+#include "controls.h"
 #include "exercise_line.h"
 #include "fixed_metrics.h"
-#include "fonts.h"
 
 namespace {
 
@@ -112,12 +112,11 @@ void Register(const char* suffix, const widgets::TextMetrics* metrics) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Register("fixed", &kFixed);
-  // The real fonts need a display; without one only the fixed metrics run.
-  static widgets::FltkTextMetrics real;
-  if (Display* probe = XOpenDisplay(nullptr)) {
-    XCloseDisplay(probe);
-    fl_open_display();
-    Register("real", &real);
+  // The real fonts need the display, opened as the programs open it;
+  // without one only the fixed metrics run.
+  if (std::getenv("DISPLAY") != nullptr &&
+      widgets::Application::Instance().Initialize("layout_bench")) {
+    Register("real", &widgets::ScreenTextMetrics());
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -76,7 +76,8 @@ if [ "$openbox" = 1 ]; then
   done
 fi
 
-echo "# Benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
+commit=$(git -C "$ROOT" describe --always --dirty 2>/dev/null || echo "no git")
+echo "# Benchmarks of $commit, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
   "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), display $DISPLAY" \
   "$([ "$openbox" = 1 ] && echo 'with openbox' || echo 'without a window manager')"
 echo
