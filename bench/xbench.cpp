@@ -512,6 +512,9 @@ int Presses(const Options& o) {
     const pid_t pid = Launch(path);
     const Frame f = WaitFirstFrame(obs, pid, start, o.quiet_ms, o.cap_ms);
     if (!f.ok) Fail(path + ": " + f.error);
+    // A window manager may still move the window once it has framed it.
+    WaitIdle(obs, pid, o.server_pid, 50);
+    obs.WaitQuiet(o.quiet_ms);
     const std::vector<Window> windows = obs.ClosableWindows();
     if (windows.size() != 1) Fail(path + ": expected one top-level window");
     Window child = 0;
