@@ -9,9 +9,9 @@ int main() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   const int screen = DefaultScreen(display);
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 895, 359,
-                                            0, BlackPixel(display, screen),
-                                            WhitePixel(display, screen));
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 895, 359, 0,
+                          BlackPixel(display, screen), WhitePixel(display, screen));
   Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &wm_delete, 1);
   XSelectInput(display, window, ExposureMask | ButtonPressMask | ButtonReleaseMask);
@@ -27,13 +27,12 @@ int main() {
     } else if (e.type == ButtonRelease) {
       ++releases;
       // Something to repaint, as a key of the drill does.
-      XSetForeground(display, gc, releases % 2 ? BlackPixel(display, screen)
-                                               : WhitePixel(display, screen));
+      XSetForeground(display, gc,
+                     releases % 2 ? BlackPixel(display, screen) : WhitePixel(display, screen));
       XFillRectangle(display, window, gc, 0, 0, 16, 16);
     } else if (e.type == Expose && e.xexpose.count == 0) {
       XFillRectangle(display, window, gc, 0, 0, 16, 16);
-    } else if (e.type == ClientMessage &&
-               static_cast<Atom>(e.xclient.data.l[0]) == wm_delete) {
+    } else if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == wm_delete) {
       break;
     }
   }

@@ -99,10 +99,10 @@ void AfterReduction(benchmark::State& state, const widgets::TextMetrics* metrics
 void Register(const char* suffix, const widgets::TextMetrics* metrics) {
   const std::string s = suffix;
   benchmark::RegisterBenchmark(("ShowTask/" + s).c_str(), ShowTask, metrics);
-  for (auto* b : {benchmark::RegisterBenchmark(("ShowAnswerAfterDigit/" + s).c_str(), AfterDigit,
-                                               metrics),
-                  benchmark::RegisterBenchmark(("ShowAnswerAfterReduction/" + s).c_str(),
-                                               AfterReduction, metrics)}) {
+  for (auto* b :
+       {benchmark::RegisterBenchmark(("ShowAnswerAfterDigit/" + s).c_str(), AfterDigit, metrics),
+        benchmark::RegisterBenchmark(("ShowAnswerAfterReduction/" + s).c_str(), AfterReduction,
+                                     metrics)}) {
     b->Arg(1)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
   }
 }

@@ -126,8 +126,7 @@ class Observer {
     if (!XDamageQueryExtension(display_, &damage_event_, &error_base))
       Fail("the X server has no DAMAGE extension");
     int major = 0, minor = 0;
-    if (!XTestQueryExtension(display_, &error_base, &error_base, &major, &minor))
-      xtest_ = false;
+    if (!XTestQueryExtension(display_, &error_base, &error_base, &major, &minor)) xtest_ = false;
     XSelectInput(display_, root_, SubstructureNotifyMask);
     damage_ = XDamageCreate(display_, root_, XDamageReportRawRectangles);
     wm_protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
@@ -344,19 +343,32 @@ Options ParseOptions(int argc, char** argv, int first) {
       if (i + 1 >= argc) Fail("missing value after " + a);
       return argv[++i];
     };
-    if (a == "--rounds") o.rounds = std::stoi(value());
-    else if (a == "--warmup") o.warmup = std::stoi(value());
-    else if (a == "--quiet-ms") o.quiet_ms = std::stod(value());
-    else if (a == "--cap-ms") o.cap_ms = std::stod(value());
-    else if (a == "--reference") o.reference = value();
-    else if (a == "--raw") o.raw = value();
-    else if (a == "--lengths") o.lengths = value();
-    else if (a == "--presses") o.presses = std::stoi(value());
-    else if (a == "--server-pid") o.server_pid = std::stoi(value());
-    else if (a == "--trace") o.trace = true;
-    else if (a == "--shots") o.shots = value();
-    else if (a.rfind("--", 0) == 0) Fail("unknown option " + a);
-    else o.programs.push_back(a);
+    if (a == "--rounds")
+      o.rounds = std::stoi(value());
+    else if (a == "--warmup")
+      o.warmup = std::stoi(value());
+    else if (a == "--quiet-ms")
+      o.quiet_ms = std::stod(value());
+    else if (a == "--cap-ms")
+      o.cap_ms = std::stod(value());
+    else if (a == "--reference")
+      o.reference = value();
+    else if (a == "--raw")
+      o.raw = value();
+    else if (a == "--lengths")
+      o.lengths = value();
+    else if (a == "--presses")
+      o.presses = std::stoi(value());
+    else if (a == "--server-pid")
+      o.server_pid = std::stoi(value());
+    else if (a == "--trace")
+      o.trace = true;
+    else if (a == "--shots")
+      o.shots = value();
+    else if (a.rfind("--", 0) == 0)
+      Fail("unknown option " + a);
+    else
+      o.programs.push_back(a);
   }
   if (o.programs.empty()) Fail("no program given");
   return o;
@@ -412,12 +424,14 @@ int Startup(const Options& o) {
 
   const std::string reference = o.reference.empty() ? o.programs.front() : o.reference;
   const double ref = Summarise(series[reference].complete).median;
-  std::printf("Start-up: exec -> first complete frame (last damage before %.0f ms of quiet), "
-              "%d rounds\n\n",
-              o.quiet_ms, o.rounds);
-  std::printf("| program | complete frame, median | min | max | ratio to %s | first damage, "
-              "median | VmHWM, median |\n",
-              Basename(reference).c_str());
+  std::printf(
+      "Start-up: exec -> first complete frame (last damage before %.0f ms of quiet), "
+      "%d rounds\n\n",
+      o.quiet_ms, o.rounds);
+  std::printf(
+      "| program | complete frame, median | min | max | ratio to %s | first damage, "
+      "median | VmHWM, median |\n",
+      Basename(reference).c_str());
   std::printf("|---|---|---|---|---|---|---|\n");
   int bad = 0;
   for (const std::string& path : o.programs) {
@@ -496,11 +510,13 @@ int Presses(const Options& o) {
   }
   std::sort(lengths.begin(), lengths.end());
 
-  std::printf("Presses: XTest click on the key \"1\" -> last damage (%.0f ms of quiet), "
-              "%d presses per length\n\n",
-              o.quiet_ms, o.presses);
-  std::printf("| program | digits | press -> repaint, median | min | max | app CPU/press | "
-              "X server CPU/press | typing up to here |\n");
+  std::printf(
+      "Presses: XTest click on the key \"1\" -> last damage (%.0f ms of quiet), "
+      "%d presses per length\n\n",
+      o.quiet_ms, o.presses);
+  std::printf(
+      "| program | digits | press -> repaint, median | min | max | app CPU/press | "
+      "X server CPU/press | typing up to here |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
 
@@ -552,9 +568,11 @@ int Presses(const Options& o) {
         const double a0 = ProcessCpuMs(pid), s0 = ProcessCpuMs(o.server_pid);
         WaitIdle(obs, pid, o.server_pid, 20);
         if (o.trace)
-          std::fprintf(stderr, "  batch of %ld: sent in %.1f ms, idle after %.1f ms; cpu app %.1f server %.1f\n",
-                       batch, sent - fill_start, NowMs() - sent, ProcessCpuMs(pid) - a0,
-                       ProcessCpuMs(o.server_pid) - s0);
+          std::fprintf(
+              stderr,
+              "  batch of %ld: sent in %.1f ms, idle after %.1f ms; cpu app %.1f server %.1f\n",
+              batch, sent - fill_start, NowMs() - sent, ProcessCpuMs(pid) - a0,
+              ProcessCpuMs(o.server_pid) - s0);
       }
       obs.WaitQuiet(o.quiet_ms);
       const double fill_s = (NowMs() - fill_start) / 1000;
@@ -589,10 +607,10 @@ int Presses(const Options& o) {
       obs.Trace(-1);
       if (!o.shots.empty()) {
         // What the pupil would see at this length, for checking the run.
-        const std::string command = "import -window root '" + o.shots + "/" + Basename(path) +
-                                    "-" + std::to_string(target) + ".png'";
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "xbench: %s failed\n",
-                                                             command.c_str());
+        const std::string command = "import -window root '" + o.shots + "/" + Basename(path) + "-" +
+                                    std::to_string(target) + ".png'";
+        if (std::system(command.c_str()) != 0)
+          std::fprintf(stderr, "xbench: %s failed\n", command.c_str());
       }
       const Stats s = Summarise(latencies);
       std::printf("| %s | %ld | %.2f ms | %.2f | %.2f | %.2f ms | %.2f ms | %.1f s |\n",
@@ -623,9 +641,12 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const Options o = ParseOptions(argc, argv, 2);
   int rc = 2;
-  if (mode == "startup") rc = Startup(o);
-  else if (mode == "presses") rc = Presses(o);
-  else Fail("unknown mode " + mode);
+  if (mode == "startup")
+    rc = Startup(o);
+  else if (mode == "presses")
+    rc = Presses(o);
+  else
+    Fail("unknown mode " + mode);
   KillChild();
   return rc;
 }

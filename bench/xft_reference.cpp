@@ -10,9 +10,9 @@ int main() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   const int screen = DefaultScreen(display);
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 895, 359,
-                                            0, BlackPixel(display, screen),
-                                            WhitePixel(display, screen));
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 895, 359, 0,
+                          BlackPixel(display, screen), WhitePixel(display, screen));
   Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &wm_delete, 1);
   XStoreName(display, window, "xft_reference");
@@ -36,8 +36,7 @@ int main() {
       XftDrawStringUtf8(draw, &black, font, 40, 100, reinterpret_cast<const FcChar8*>(text),
                         static_cast<int>(std::strlen(text)));
       XFlush(display);
-    } else if (e.type == ClientMessage &&
-               static_cast<Atom>(e.xclient.data.l[0]) == wm_delete) {
+    } else if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == wm_delete) {
       break;
     }
   }

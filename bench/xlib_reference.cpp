@@ -6,9 +6,9 @@ int main() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   const int screen = DefaultScreen(display);
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 895, 359,
-                                            0, BlackPixel(display, screen),
-                                            WhitePixel(display, screen));
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 895, 359, 0,
+                          BlackPixel(display, screen), WhitePixel(display, screen));
   Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &wm_delete, 1);
   XStoreName(display, window, "xlib_reference");
@@ -23,8 +23,7 @@ int main() {
     if (e.type == Expose && e.xexpose.count == 0) {
       XFillRectangle(display, window, gc, 40, 60, 200, 48);
       XFlush(display);
-    } else if (e.type == ClientMessage &&
-               static_cast<Atom>(e.xclient.data.l[0]) == wm_delete) {
+    } else if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == wm_delete) {
       break;
     }
   }
