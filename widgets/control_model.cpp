@@ -1,6 +1,8 @@
 // Control models: the auto-size rules of labels and the geometry of shapes.
 #include "control_model.h"
 
+#include <limits>
+
 namespace widgets {
 
 void ControlModel::SetLeft(int left) {
@@ -39,6 +41,14 @@ LabelModel::LabelModel(const TextMetrics& metrics, Rect bounds, FontSpec font, A
 
 void LabelModel::SetCaption(const std::string& caption) {
   if (caption == caption_) return;
+  const bool extends = natural_width_ >= 0 && !caption_.empty() &&
+                       caption.size() > caption_.size() &&
+                       caption.compare(0, caption_.size(), caption_) == 0;
+  if (extends) {
+    natural_width_ += metrics_.TextWidth(font_, caption.substr(caption_.size()));
+  } else {
+    natural_width_ = -1;
+  }
   caption_ = caption;
   if (auto_size_) {
     const Rect before = Bounds();
@@ -64,8 +74,17 @@ void LabelModel::SetFontColor(Rgb color) {
   Notify(Bounds());
 }
 
+std::int64_t LabelModel::ExactNaturalWidth() const {
+  if (natural_width_ < 0) {
+    natural_width_ = metrics_.TextWidth(font_, caption_.empty() ? std::string(" ") : caption_);
+  }
+  return natural_width_;
+}
+
 int LabelModel::NaturalWidth() const {
-  return metrics_.TextWidth(font_, caption_.empty() ? std::string(" ") : caption_);
+  constexpr std::int64_t kMax = std::numeric_limits<int>::max();
+  const std::int64_t width = ExactNaturalWidth();
+  return static_cast<int>(width < kMax ? width : kMax);
 }
 
 void LabelModel::Measure() {

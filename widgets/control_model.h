@@ -4,6 +4,7 @@
 // model alone, so it can be tested with fixed metrics and no display.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,6 +31,10 @@ struct Rgb {
 };
 
 // Measures text the way a label draws it: one line in the given font.
+// Widths add up: the width of a + b is the width of a plus that of b (no
+// kerning across characters), which lets a label that only ever grows at its
+// end measure just what was added. A width that does not fit in an int is
+// reported as the largest int.
 class TextMetrics {
  public:
   virtual ~TextMetrics() = default;
@@ -90,8 +95,11 @@ class LabelModel : public ControlModel {
   const Rgb& FontColor() const { return color_; }
   void SetFontColor(Rgb color);
 
-  // The width the caption has on one line in the label's font.
+  // The width the caption has on one line in the label's font (an empty
+  // caption measures as one space), at most the largest int.
   int NaturalWidth() const;
+  // The same, exact in 64 bits: a back end places the text from it.
+  std::int64_t ExactNaturalWidth() const;
 
  private:
   void Measure();
@@ -103,6 +111,10 @@ class LabelModel : public ControlModel {
   bool transparent_;
   std::string caption_;
   Rgb color_;
+  // The caption's width once measured (-1 until then). An answer grows a
+  // digit at a time, so a caption that extends the old one is measured only
+  // by what was added: constant work per key, whatever the length.
+  mutable std::int64_t natural_width_ = -1;
 };
 
 // A bar or a frame: only its left edge and width ever change.
