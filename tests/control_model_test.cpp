@@ -128,6 +128,16 @@ TEST(LabelNaturalWidth, AGrowingCaptionIsMeasuredOnlyByWhatWasAdded) {
   EXPECT_EQ(label.Width(), 24 * kDigits);
   EXPECT_EQ(label.ExactNaturalWidth(), 24 * kDigits);
   EXPECT_EQ(label.Left(), 518);
+
+  // Cut back to a prefix, one digit or many: measured from a nearby mark,
+  // never from the start.
+  for (std::size_t length : {99999u, 99000u, 50001u, 128u, 127u, 1u}) {
+    SCOPED_TRACE(length);
+    metrics.measured = 0;
+    label.SetCaption(answer.substr(0, length));
+    EXPECT_EQ(label.Width(), 24 * static_cast<int>(length));
+    EXPECT_LE(metrics.measured, 128u);
+  }
 }
 
 TEST(LabelNaturalWidth, EveryOtherChangeMeasuresAfresh) {
@@ -141,6 +151,8 @@ TEST(LabelNaturalWidth, EveryOtherChangeMeasuresAfresh) {
       {"digits appended", true, {"1", "12", "123", "1234"}},
       {"cleared, then typed again", true, {"123", "", "4", "45"}},
       {"replaced by a shorter text", true, {"12345", "5", "56"}},
+      {"cut back to a prefix", true, {"12345", "123", "1234", "1"}},
+      {"a multi-byte caption cut back", true, {"ошибка", "ошиб", "ошибк"}},
       {"replaced by a text of the same length", true, {"123", "789", "7890"}},
       {"a text that is not an extension", true, {"12", "312", "3124"}},
       {"appended to a non-digit caption", true, {"верно", "верно!", "ошибка"}},
@@ -154,7 +166,9 @@ TEST(LabelNaturalWidth, EveryOtherChangeMeasuresAfresh) {
       label.SetCaption(caption);
       const LabelModel fresh = MakeLabel(Align::Left, true, caption);
       EXPECT_EQ(label.NaturalWidth(), fresh.Width());
-      if (row.auto_size) EXPECT_EQ(label.Width(), fresh.Width());
+      if (row.auto_size) {
+        EXPECT_EQ(label.Width(), fresh.Width());
+      }
     }
     label.SetAutoSize(true);
     EXPECT_EQ(label.Width(), MakeLabel(Align::Left, true, row.captions.back()).Width());

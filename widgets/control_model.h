@@ -4,9 +4,11 @@
 // model alone, so it can be tested with fixed metrics and no display.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace widgets {
 
@@ -111,10 +113,20 @@ class LabelModel : public ControlModel {
   bool transparent_;
   std::string caption_;
   Rgb color_;
-  // The caption's width once measured (-1 until then). An answer grows a
-  // digit at a time, so a caption that extends the old one is measured only
-  // by what was added: constant work per key, whatever the length.
-  mutable std::int64_t natural_width_ = -1;
+  // The caption's width, kept as it changes. An answer grows a digit at a
+  // time, so a caption that extends the old one is measured only by what was
+  // added, and one cut back to a prefix only from the last mark before its
+  // end: constant work per key, whatever the length. Marks fall on character
+  // boundaries about every kMarkStep bytes; any other change measures anew.
+  struct WidthMark {
+    std::size_t bytes;
+    std::int64_t width;  // of caption_[0, bytes)
+  };
+  static constexpr std::size_t kMarkStep = 128;
+  void MeasureOnto(const std::string& text, std::size_t from) const;
+  mutable bool measured_ = false;
+  mutable std::vector<WidthMark> marks_;
+  mutable std::int64_t tail_width_ = 0;  // from the last mark to the end
 };
 
 // A bar or a frame: only its left edge and width ever change.
