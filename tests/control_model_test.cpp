@@ -144,7 +144,7 @@ TEST(LabelNaturalWidth, EveryOtherChangeMeasuresAfresh) {
   // Each step's width must equal that of a label given the caption at once.
   struct Row {
     const char* name;
-    bool auto_size;            // during the steps
+    bool auto_size;  // during the steps
     std::vector<const char*> captions;
   };
   const Row rows[] = {

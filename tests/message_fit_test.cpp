@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,13 @@ TEST(FitMessage, AMessageThatFitsIsShownAsItStands) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const FittedMessage fit = FitMessage(kMetrics, kFont, row.message, row.max_width, row.max_lines);
+    const FittedMessage fit =
+        FitMessage(kMetrics, kFont, row.message, row.max_width, row.max_lines);
     EXPECT_EQ(Joined(fit.lines), row.lines);
     EXPECT_FALSE(fit.shortened);
     int widest = 0;
-    for (const std::string& line : fit.lines) widest = std::max(widest, kMetrics.TextWidth(kFont, line));
+    for (const std::string& line : fit.lines)
+      widest = std::max(widest, kMetrics.TextWidth(kFont, line));
     EXPECT_EQ(fit.width, widest);
   }
 }
@@ -92,13 +95,19 @@ TEST(FitMessage, ALongQuotedAnswerLosesItsMiddleOnly) {
     ASSERT_NE(cut, std::string::npos);
     EXPECT_EQ(shown.find(kEllipsis, cut + 1), std::string::npos);
     const std::string head = shown.substr(0, cut);
-    std::string tail = shown.substr(cut + kEllipsis.size());
+    const std::string tail = shown.substr(cut + kEllipsis.size());
     ASSERT_EQ(head.substr(0, 2), "'1");
     EXPECT_EQ(digits.compare(0, head.size() - 1, head, 1), 0) << head;
     const std::string end = "' is not a valid integer value.";
-    ASSERT_GE(tail.size(), end.size());
-    // Spaces at breaks are not shown; compare the tail with them taken out.
-    std::string tail_digits = tail.substr(0, tail.find('\''));
+    // Spaces at breaks are not shown; compare the end with them taken out.
+    const auto squeezed = [](std::string t) {
+      t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+      return t;
+    };
+    const std::string tail_end = squeezed(tail), want_end = squeezed(end);
+    ASSERT_GE(tail_end.size(), want_end.size());
+    EXPECT_EQ(tail_end.substr(tail_end.size() - want_end.size()), want_end);
+    const std::string tail_digits = tail.substr(0, tail.find('\''));
     EXPECT_EQ(digits.compare(digits.size() - tail_digits.size(), tail_digits.size(), tail_digits),
               0);
     // As few characters go as the lines allow: the larger half is the

@@ -70,7 +70,8 @@ Wrapped Wrap(const std::string& text, CharWidths& widths, int max_width, int max
   };
   const auto width_of = [&](std::size_t from, std::size_t to) {
     int w = 0;
-    for (std::size_t i = from; i < to; i += CharLength(text, i)) w += widths.Of(text, i, CharLength(text, i));
+    for (std::size_t i = from; i < to; i += CharLength(text, i))
+      w += widths.Of(text, i, CharLength(text, i));
     return w;
   };
   std::size_t i = 0;
