@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fixed_metrics.h"
 
 using widgets::Align;
@@ -93,4 +96,81 @@ TEST(LabelObserver, HearsEveryVisibleChangeOnce) {
   digits.SetObserver([&](const Rect&) { ++digit_changes; });
   digits.SetCaption("34");
   EXPECT_EQ(digit_changes, 1);
+}
+
+namespace {
+
+// Fixed metrics that count how many characters they were asked to measure.
+class CountingMetrics : public FixedMetrics {
+ public:
+  int TextWidth(const widgets::FontSpec& font, const std::string& text) const override {
+    measured += text.size();
+    return FixedMetrics::TextWidth(font, text);
+  }
+  mutable std::size_t measured = 0;
+};
+
+}  // namespace
+
+TEST(LabelNaturalWidth, AGrowingCaptionIsMeasuredOnlyByWhatWasAdded) {
+  CountingMetrics metrics;
+  LabelModel label(metrics, Rect{518, 48, 48, 55}, kFont, Align::Center, true, true, "");
+  std::string answer;
+  constexpr int kDigits = 100000;
+  metrics.measured = 0;
+  for (int i = 0; i < kDigits; ++i) {
+    answer += static_cast<char>('1' + i % 9);
+    label.SetCaption(answer);
+  }
+  // One character per key: constant work whatever the length. A whole
+  // re-measure per key would be five billion characters.
+  EXPECT_EQ(metrics.measured, static_cast<std::size_t>(kDigits));
+  EXPECT_EQ(label.Width(), 24 * kDigits);
+  EXPECT_EQ(label.ExactNaturalWidth(), 24 * kDigits);
+  EXPECT_EQ(label.Left(), 518);
+
+  // Cut back to a prefix, one digit or many: measured from a nearby mark,
+  // never from the start.
+  for (std::size_t length : {99999u, 99000u, 50001u, 128u, 127u, 1u}) {
+    SCOPED_TRACE(length);
+    metrics.measured = 0;
+    label.SetCaption(answer.substr(0, length));
+    EXPECT_EQ(label.Width(), 24 * static_cast<int>(length));
+    EXPECT_LE(metrics.measured, 128u);
+  }
+}
+
+TEST(LabelNaturalWidth, EveryOtherChangeMeasuresAfresh) {
+  // Each step's width must equal that of a label given the caption at once.
+  struct Row {
+    const char* name;
+    bool auto_size;  // during the steps
+    std::vector<const char*> captions;
+  };
+  const Row rows[] = {
+      {"digits appended", true, {"1", "12", "123", "1234"}},
+      {"cleared, then typed again", true, {"123", "", "4", "45"}},
+      {"replaced by a shorter text", true, {"12345", "5", "56"}},
+      {"cut back to a prefix", true, {"12345", "123", "1234", "1"}},
+      {"a multi-byte caption cut back", true, {"ошибка", "ошиб", "ошибк"}},
+      {"replaced by a text of the same length", true, {"123", "789", "7890"}},
+      {"a text that is not an extension", true, {"12", "312", "3124"}},
+      {"appended to a non-digit caption", true, {"верно", "верно!", "ошибка"}},
+      {"grown while fixed, then switched on", false, {"1", "12", "123"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LabelModel label = MakeLabel(Align::Left, row.auto_size, "");
+    for (const char* caption : row.captions) {
+      SCOPED_TRACE(caption);
+      label.SetCaption(caption);
+      const LabelModel fresh = MakeLabel(Align::Left, true, caption);
+      EXPECT_EQ(label.NaturalWidth(), fresh.Width());
+      if (row.auto_size) {
+        EXPECT_EQ(label.Width(), fresh.Width());
+      }
+    }
+    label.SetAutoSize(true);
+    EXPECT_EQ(label.Width(), MakeLabel(Align::Left, true, row.captions.back()).Width());
+  }
 }

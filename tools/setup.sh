@@ -13,6 +13,18 @@ BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid libjpeg-dev libgtest-dev
 # Tests: a virtual display, a real window manager, pointer events, screenshots,
 # window properties, and python3 for the end-to-end driver.
 TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl imagemagick x11-utils python3)
+# Desktop integration: the menu icons are rendered at build time; the package
+# is made by CPack with dpkg-shlibdeps and dpkg-buildflags (tools/package.sh);
+# the tests validate its parts, lint it and install it.
+BUILD_PACKAGES+=(librsvg2-bin)
+PACKAGE_PACKAGES=(dpkg-dev)
+TEST_PACKAGES+=(desktop-file-utils appstream lintian man-db groff-base
+  hicolor-icon-theme gtk-update-icon-cache)
+# The README's screenshots (tools/screenshots.sh): a frozen clock, so that
+# the programs draw the same tasks every time.
+DOCS_PACKAGES=(libfaketime)
+# Benchmarks (bench/run.sh) only: the DAMAGE and XTEST client libraries, Xft.
+BENCH_PACKAGES=(libx11-dev libxdamage-dev libxtst-dev libxft-dev)
 # Re-rendering the artwork (art/render.sh) only.
 ART_PACKAGES=(librsvg2-bin libjpeg-turbo-progs netpbm)
 # The 32-bit Windows programs (tools/build-win32.sh): the win32-threads

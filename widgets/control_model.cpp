@@ -1,6 +1,8 @@
 // Control models: the auto-size rules of labels and the geometry of shapes.
 #include "control_model.h"
 
+#include <limits>
+
 namespace widgets {
 
 void ControlModel::SetLeft(int left) {
@@ -39,6 +41,20 @@ LabelModel::LabelModel(const TextMetrics& metrics, Rect bounds, FontSpec font, A
 
 void LabelModel::SetCaption(const std::string& caption) {
   if (caption == caption_) return;
+  if (measured_ && !caption_.empty() && !caption.empty()) {
+    if (caption.size() > caption_.size() && caption.compare(0, caption_.size(), caption_) == 0) {
+      MeasureOnto(caption, caption_.size());
+    } else if (caption.size() < caption_.size() &&
+               caption_.compare(0, caption.size(), caption) == 0) {
+      while (marks_.back().bytes > caption.size()) marks_.pop_back();
+      tail_width_ = 0;
+      MeasureOnto(caption, marks_.back().bytes);
+    } else {
+      measured_ = false;
+    }
+  } else {
+    measured_ = false;
+  }
   caption_ = caption;
   if (auto_size_) {
     const Rect before = Bounds();
@@ -64,8 +80,37 @@ void LabelModel::SetFontColor(Rgb color) {
   Notify(Bounds());
 }
 
+void LabelModel::MeasureOnto(const std::string& text, std::size_t from) const {
+  std::size_t i = from;
+  while (i < text.size()) {
+    const std::size_t since_mark = i - marks_.back().bytes;
+    std::size_t end = i + (since_mark < kMarkStep ? kMarkStep - since_mark : 1);
+    end = end < text.size() ? end : text.size();
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    tail_width_ += metrics_.TextWidth(font_, text.substr(i, end - i));
+    i = end;
+    if (i - marks_.back().bytes >= kMarkStep) {
+      marks_.push_back({i, marks_.back().width + tail_width_});
+      tail_width_ = 0;
+    }
+  }
+}
+
+std::int64_t LabelModel::ExactNaturalWidth() const {
+  if (caption_.empty()) return metrics_.TextWidth(font_, " ");
+  if (!measured_) {
+    marks_.assign(1, WidthMark{0, 0});
+    tail_width_ = 0;
+    MeasureOnto(caption_, 0);
+    measured_ = true;
+  }
+  return marks_.back().width + tail_width_;
+}
+
 int LabelModel::NaturalWidth() const {
-  return metrics_.TextWidth(font_, caption_.empty() ? std::string(" ") : caption_);
+  constexpr std::int64_t kMax = std::numeric_limits<int>::max();
+  const std::int64_t width = ExactNaturalWidth();
+  return static_cast<int>(width < kMax ? width : kMax);
 }
 
 void LabelModel::Measure() {

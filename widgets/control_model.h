@@ -4,8 +4,11 @@
 // model alone, so it can be tested with fixed metrics and no display.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace widgets {
 
@@ -30,6 +33,10 @@ struct Rgb {
 };
 
 // Measures text the way a label draws it: one line in the given font.
+// Widths add up: the width of a + b is the width of a plus that of b (no
+// kerning across characters), which lets a label that only ever grows at its
+// end measure just what was added. A width that does not fit in an int is
+// reported as the largest int.
 class TextMetrics {
  public:
   virtual ~TextMetrics() = default;
@@ -90,8 +97,11 @@ class LabelModel : public ControlModel {
   const Rgb& FontColor() const { return color_; }
   void SetFontColor(Rgb color);
 
-  // The width the caption has on one line in the label's font.
+  // The width the caption has on one line in the label's font (an empty
+  // caption measures as one space), at most the largest int.
   int NaturalWidth() const;
+  // The same, exact in 64 bits: a back end places the text from it.
+  std::int64_t ExactNaturalWidth() const;
 
  private:
   void Measure();
@@ -103,6 +113,20 @@ class LabelModel : public ControlModel {
   bool transparent_;
   std::string caption_;
   Rgb color_;
+  // The caption's width, kept as it changes. An answer grows a digit at a
+  // time, so a caption that extends the old one is measured only by what was
+  // added, and one cut back to a prefix only from the last mark before its
+  // end: constant work per key, whatever the length. Marks fall on character
+  // boundaries about every kMarkStep bytes; any other change measures anew.
+  struct WidthMark {
+    std::size_t bytes;
+    std::int64_t width;  // of caption_[0, bytes)
+  };
+  static constexpr std::size_t kMarkStep = 128;
+  void MeasureOnto(const std::string& text, std::size_t from) const;
+  mutable bool measured_ = false;
+  mutable std::vector<WidthMark> marks_;
+  mutable std::int64_t tail_width_ = 0;  // from the last mark to the end
 };
 
 // A bar or a frame: only its left edge and width ever change.

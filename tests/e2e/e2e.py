@@ -212,8 +212,8 @@ def type_answer(app, glyphs, text):
 
 # -- helpers for the window as a whole ---------------------------------------
 
-def start(desktop, program, args=()):
-    app = Program(desktop, program, args)
+def start(desktop, program, args=(), env=None):
+    app = Program(desktop, program, args, env=env)
     app.wait_for_window()
     app.move(*NEUTRAL)
     painted = wait_for(lambda: (lambda img: img if bar_run(img, FIRST_BAR_X) else None)(app.shot()),

@@ -367,14 +367,14 @@ class Program:
     """The program under test, started on the desktop; `window` is its main
     window once `wait_for_window` has found it."""
 
-    def __init__(self, desktop, path, args=(), name="program"):
+    def __init__(self, desktop, path, args=(), name="program", env=None):
         self.desktop = desktop
         self.path = path
         self.name = os.path.basename(path)
         # A Windows program runs under Wine (the suite's prefix comes with
         # the environment).
         wine = [os.environ.get("FRACTIONS_WINE", "wine")] if path.endswith(".exe") else []
-        self.process = desktop.spawn([*wine, path, *args], name)
+        self.process = desktop.spawn([*wine, path, *args], name, env=env)
         self.window = None
 
     def own_clients(self):

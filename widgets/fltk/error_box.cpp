@@ -1,4 +1,5 @@
-// Layout and drawing of the error box, sized to its message.
+// Layout and drawing of the error box, sized to its message and kept inside
+// the screen.
 #include "error_box.h"
 
 #include <FL/Fl.H>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "fonts.h"
+#include "message_fit.h"
 #include "native.h"
 
 namespace widgets {
@@ -17,23 +19,42 @@ constexpr FontSpec kTextFont{"Arial", 13};
 constexpr int kIcon = 32;
 constexpr int kMargin = 16;
 constexpr int kButtonW = 75, kButtonH = 23;
+constexpr int kTextLeft = kMargin + kIcon + 12;
+constexpr int kTextRight = kMargin + 8;  // from the text's right end to the box's edge
+constexpr int kBelowText = 14 + kButtonH + 12;
+constexpr int kMinWidth = 200;
+// The window manager's frame is unknown until the box is mapped: room for a
+// border on every side and a title bar on top.
+constexpr int kBorder = 8;
+constexpr int kTitleBar = 40;
 
-int TextWidth(const std::string& text) {
-  SelectFont(kTextFont);
-  return static_cast<int>(fl_width(text.c_str()) + 0.5);
+void UsableArea(int& x, int& y, int& w, int& h) {
+  Fl::screen_work_area(x, y, w, h);
 }
 
 }  // namespace
 
 ErrorBox::ErrorBox(const std::string& caption, const std::string& text)
     : Fl_Double_Window(100, 100), caption_(caption), text_(text) {
-  // As wide as the message, up to the screen; a longer one is cut.
-  const int text_w = std::min(Fl::w() - 2 * kMargin - kIcon - 40, TextWidth(text_));
-  const int width = std::max(kMargin + kIcon + 12 + text_w + kMargin + 8, 200);
-  const int height = kMargin + kIcon + 14 + kButtonH + 12;
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  UsableArea(sx, sy, sw, sh);
+  const TextMetrics& metrics = ScreenTextMetrics();
+  line_height_ = metrics.LineHeight(kTextFont);
+  // As wide as the message, up to the screen; a longer one is wrapped, and
+  // one that would not fit in the screen's height loses its middle.
+  const int max_text_w = std::max(1, sw - 2 * kBorder - kTextLeft - kTextRight);
+  const int max_lines =
+      std::max(1, (sh - kTitleBar - 2 * kBorder - kMargin - kBelowText) / line_height_);
+  FittedMessage fitted = FitMessage(metrics, kTextFont, text_, max_text_w, max_lines);
+  lines_ = std::move(fitted.lines);
+  shortened_ = fitted.shortened;
+
+  const int block_h = static_cast<int>(lines_.size()) * line_height_;
+  const int width = std::max(kTextLeft + fitted.width + kTextRight, kMinWidth);
+  const int height = kMargin + std::max(kIcon, block_h) + kBelowText;
   size(width, height);
-  text_x_ = kMargin + kIcon + 12;
-  text_y_ = kMargin + kIcon / 2;
+  // A single line sits level with the icon's middle.
+  text_area_ = {kTextLeft, kMargin + std::max(0, (kIcon - block_h) / 2), fitted.width, block_h};
 
   label(caption_.c_str());
   color(FL_WHITE);
@@ -42,6 +63,19 @@ ErrorBox::ErrorBox(const std::string& caption, const std::string& text)
   end();
   size_range(width, height, width, height);
   set_modal();
+}
+
+void ErrorBox::show() {
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  UsableArea(sx, sy, sw, sh);
+  int nx = sx + (sw - w()) / 2, ny = sy + (sh - h()) / 2;
+  if (force_position()) {
+    const int right = sx + sw - kBorder - w(), bottom = sy + sh - kBorder - h();
+    nx = std::max(sx + kBorder, std::min(x(), right));
+    ny = std::max(sy + kTitleBar + kBorder, std::min(y(), bottom));
+  }
+  if (!shown()) position(nx, ny);
+  Fl_Double_Window::show();
 }
 
 int ErrorBox::handle(int event) {
@@ -76,10 +110,14 @@ void ErrorBox::draw() {
   fl_line(ix + kIcon - 10, iy + 10, ix + 10, iy + kIcon - 10);
   fl_line_style(0);
 
-  fl_push_clip(text_x_, 0, w() - text_x_ - 8, h());
+  fl_push_clip(text_area_.left, 0, w() - text_area_.left - 8, h());
   SelectFont(kTextFont);
   fl_color(FL_BLACK);
-  fl_draw(text_.c_str(), text_x_, text_y_ + (fl_height() / 2) - fl_descent());
+  int baseline = text_area_.top + line_height_ - fl_descent();
+  for (const std::string& line : lines_) {
+    fl_draw(line.c_str(), static_cast<int>(line.size()), text_area_.left, baseline);
+    baseline += line_height_;
+  }
   fl_pop_clip();
   draw_children();
 }

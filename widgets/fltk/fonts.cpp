@@ -6,6 +6,9 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -31,7 +34,19 @@ void SelectFont(const FontSpec& font) {
 
 int FltkTextMetrics::TextWidth(const FontSpec& font, const std::string& text) const {
   SelectFont(font);
-  return static_cast<int>(fl_width(text.c_str(), static_cast<int>(text.size())) + 0.5);
+  // Xft reports a text's advance in 16 bits, which wraps past 32,767 px.
+  // Advances add up exactly, so a long text is measured in pieces of at most
+  // 128 bytes (far below the limit for any glyph under 256 px) and summed in
+  // 64 bits; a piece never splits a UTF-8 character.
+  constexpr std::size_t kPiece = 128;
+  std::int64_t width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = std::min(text.size(), i + kPiece);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    width += static_cast<std::int64_t>(fl_width(text.data() + i, static_cast<int>(end - i)) + 0.5);
+    i = end;
+  }
+  return static_cast<int>(std::min<std::int64_t>(width, std::numeric_limits<int>::max()));
 }
 
 const TextMetrics& ScreenTextMetrics() {

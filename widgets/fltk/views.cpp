@@ -6,10 +6,15 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
 
 #include "fonts.h"
 #include "native.h"
+#include "native_range.h"
 
 namespace widgets {
 
@@ -24,12 +29,29 @@ void ParentOrigin(const Fl_Widget& widget, int& x, int& y) {
   }
 }
 
+namespace {
+
+// Parent-relative bounds in window coordinates, cut to what X can address:
+// the model's bounds may be millions of pixels wide (see native_range.h).
+void NativeBounds(const Fl_Widget& widget, const Rect& r, int& x, int& y, int& w, int& h) {
+  int ox = 0, oy = 0;
+  ParentOrigin(widget, ox, oy);
+  const NativeSpan across = CutToNativeRange(std::int64_t{ox} + r.left, r.width);
+  const NativeSpan down = CutToNativeRange(std::int64_t{oy} + r.top, r.height);
+  x = across.start;
+  w = across.extent;
+  y = down.start;
+  h = down.extent;
+}
+
+}  // namespace
+
 void DamageArea(Fl_Widget& widget, const Rect& r) {
   Fl_Window* window = widget.window();
   if (window == nullptr || r.width <= 0 || r.height <= 0) return;
-  int ox = 0, oy = 0;
-  ParentOrigin(widget, ox, oy);
-  window->damage(FL_DAMAGE_ALL, ox + r.left, oy + r.top, r.width, r.height);
+  int x = 0, y = 0, w = 0, h = 0;
+  NativeBounds(widget, r, x, y, w, h);
+  if (w > 0 && h > 0) window->damage(FL_DAMAGE_ALL, x, y, w, h);
 }
 
 namespace {
@@ -45,6 +67,31 @@ void PushClip(const Fl_Widget& w) {
   }
   fl_push_clip(x, y, std::max(0, r - x), std::max(0, b - y));
 }
+
+// Advances of single characters in the current font; those of digits and
+// the other ASCII characters are asked of the font once per face and size.
+class Advances {
+ public:
+  Advances() {
+    static std::map<std::pair<Fl_Font, Fl_Fontsize>, std::array<int, 128>> cache;
+    auto [it, added] = cache.try_emplace({fl_font(), fl_size()});
+    if (added) it->second.fill(-1);
+    ascii_ = &it->second;
+  }
+  int operator()(const std::string& text, std::size_t i, std::size_t n) const {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (n != 1 || c >= 128) return Measure(text.data() + i, n);
+    int& a = (*ascii_)[c];
+    if (a < 0) a = Measure(text.data() + i, 1);
+    return a;
+  }
+
+ private:
+  static int Measure(const char* s, std::size_t n) {
+    return static_cast<int>(fl_width(s, static_cast<int>(n)) + 0.5);
+  }
+  std::array<int, 128>* ascii_;
+};
 
 }  // namespace
 
@@ -76,9 +123,9 @@ void DrawRoundRect(int x, int y, int w, int h, int ellipse, Fl_Color fill, Fl_Co
 }
 
 void PlaceInParent(Fl_Widget& widget, const Rect& r) {
-  int ox = 0, oy = 0;
-  ParentOrigin(widget, ox, oy);
-  widget.resize(ox + r.left, oy + r.top, r.width, r.height);
+  int x = 0, y = 0, w = 0, h = 0;
+  NativeBounds(widget, r, x, y, w, h);
+  widget.resize(x, y, w, h);
 }
 
 void Follow(Fl_Widget& view, ControlModel& model) {
@@ -119,12 +166,29 @@ void Label::Impl::draw() {
     SelectFont(model_.Font());
     const Rgb c = model_.FontColor();
     fl_color(fl_rgb_color(c.r, c.g, c.b));
-    const int tw = static_cast<int>(fl_width(text.c_str(), static_cast<int>(text.size())) + 0.5);
-    int tx = x();
-    if (model_.Alignment() == Align::Center) tx += (w() - tw) / 2;
-    if (model_.Alignment() == Align::Right) tx += w() - tw;
+    // The text is placed from the model's exact geometry, not from the
+    // widget's bounds, which may be cut (see native_range.h).
+    int ox = 0, oy = 0;
+    ParentOrigin(*this, ox, oy);
+    const std::int64_t tw = model_.ExactNaturalWidth();
+    const std::int64_t lw = model_.Width();
+    std::int64_t tx = std::int64_t{ox} + model_.Left();
+    if (model_.Alignment() == Align::Center) tx += (lw - tw) / 2;
+    if (model_.Alignment() == Align::Right) tx += lw - tw;
+    // Only the characters that can show are sent: a glyph's ink may stray
+    // past its cell, so the run reaches one em beyond the clip on each side.
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    fl_clip_box(x(), y(), w(), h(), cx, cy, cw, ch);
+    const int em = model_.Font().pixels;
+    const Advances advance;
+    const TextRun run =
+        VisibleRun(text, tx, tw, std::int64_t{cx} - em, std::int64_t{cx} + cw + em,
+                   [&](std::size_t i, std::size_t n) { return advance(text, i, n); });
     // Text hangs from the label's top edge, as the form draws it.
-    fl_draw(text.c_str(), static_cast<int>(text.size()), tx, y() + fl_height() - fl_descent());
+    if (cw > 0 && ch > 0 && !run.empty()) {
+      fl_draw(text.c_str() + run.begin, static_cast<int>(run.end - run.begin),
+              static_cast<int>(run.x), y() + fl_height() - fl_descent());
+    }
   }
   fl_pop_clip();
 }

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in build-bench/ and runs them on a private Xvfb.
+#   bench/run.sh [startup|presses|micro|all] [options]
+# Options:
+#   --rounds N        start-up rounds per program (21)
+#   --presses N       timed presses per answer length (50)
+#   --lengths LIST    answer lengths for the press benchmark (1,1000,10000,100000)
+#   --programs "A B"  the programs to measure (build-bench/app/fractadd and fractsub)
+#   --openbox         run openbox on the display as well (no window manager by default)
+#   --display N       use display :N instead of the first free one
+set -euo pipefail
+BENCH=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$BENCH/../tools/setup.sh"
+
+what=all
+case "${1:-}" in
+  startup | presses | micro | all) what=$1; shift ;;
+esac
+rounds=21
+presses=50
+lengths=1,1000,10000,100000
+programs=""
+openbox=0
+display=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --presses) presses=$2; shift 2 ;;
+    --lengths) lengths=$2; shift 2 ;;
+    --programs) programs=$2; shift 2 ;;
+    --openbox) openbox=1; shift ;;
+    --display) display=$2; shift 2 ;;
+    *) echo "usage: $0 [startup|presses|micro|all] [--rounds N] [--presses N] [--lengths LIST]" \
+         "[--programs \"A B\"] [--openbox] [--display N]" >&2; exit 2 ;;
+  esac
+done
+
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+dir="$ROOT/build-bench"
+build "$dir" -DFRACTIONS_BENCH=ON -DBUILD_TESTING=OFF
+[ -n "$programs" ] || programs="$dir/app/fractadd $dir/app/fractsub"
+read -r -a program_list <<<"$programs"
+
+# A private X server, and everything started on it, ends with this script.
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+logs="$dir/logs"
+mkdir -p "$logs"
+if [ -n "$display" ]; then
+  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+  pids+=($!)
+else
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+  pids+=($!)
+  read -r -t 10 -u "$fd" display || { echo "Xvfb did not start" >&2; exit 1; }
+  exec {fd}<&-
+fi
+server=${pids[0]}
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY did not answer" >&2; exit 1; }
+if [ "$openbox" = 1 ]; then
+  openbox >"$logs/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+fi
+
+commit=$(git -C "$ROOT" describe --always --dirty 2>/dev/null || echo "no git")
+echo "# Benchmarks of $commit, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
+  "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), display $DISPLAY" \
+  "$([ "$openbox" = 1 ] && echo 'with openbox' || echo 'without a window manager')"
+echo
+
+if [ "$what" = startup ] || [ "$what" = all ]; then
+  "$dir/bench/xbench" startup --rounds "$rounds" --reference "$dir/bench/xft_reference" \
+    --raw "$logs/startup.tsv" \
+    "$dir/bench/xft_reference" "$dir/bench/xlib_reference" "${program_list[@]}"
+  echo
+fi
+if [ "$what" = presses ] || [ "$what" = all ]; then
+  # The typing goes in fast batches: check on a counting client that every
+  # click arrives (3,000 typed, 5 timed).
+  counted=$("$dir/bench/xbench" presses --server-pid "$server" --lengths 3001 --presses 5 \
+    --quiet-ms 50 "$dir/bench/click_counter" | grep '^click_counter:' || true)
+  if [ "$counted" != "click_counter: 3005 presses, 3005 releases" ]; then
+    echo "The press benchmark lost clicks (${counted:-no count}): its figures would be wrong." >&2
+    exit 1
+  fi
+  echo "Clicks check: 3,005 sent, 3,005 received."
+  echo
+  "$dir/bench/xbench" presses --server-pid "$server" --presses "$presses" --lengths "$lengths" \
+    "${program_list[@]}"
+  echo
+fi
+if { [ "$what" = micro ] || [ "$what" = all ]; } && [ -x "$dir/bench/layout_bench" ]; then
+  "$dir/bench/layout_bench" --benchmark_format=console
+fi

@@ -1,0 +1,47 @@
+// The reference client of the start-up benchmark: one window the size of the
+// drill's client area and one text in Times New Roman 48 px through Xft,
+// nothing else. It closes on WM_DELETE_WINDOW like the programs measured.
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+
+int main() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  const int screen = DefaultScreen(display);
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 895, 359, 0,
+                          BlackPixel(display, screen), WhitePixel(display, screen));
+  Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, window, &wm_delete, 1);
+  XStoreName(display, window, "xft_reference");
+  XSelectInput(display, window, ExposureMask);
+
+  XftFont* font = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, "Times New Roman",
+                              XFT_PIXEL_SIZE, XftTypeDouble, 48.0, nullptr);
+  if (font == nullptr) return 1;
+  Visual* visual = DefaultVisual(display, screen);
+  const Colormap colormap = DefaultColormap(display, screen);
+  XftDraw* draw = XftDrawCreate(display, window, visual, colormap);
+  XftColor black;
+  XftColorAllocName(display, visual, colormap, "black", &black);
+  XMapWindow(display, window);
+
+  const char text[] = "Обыкновенные дроби";
+  for (;;) {
+    XEvent e;
+    XNextEvent(display, &e);
+    if (e.type == Expose && e.xexpose.count == 0) {
+      XftDrawStringUtf8(draw, &black, font, 40, 100, reinterpret_cast<const FcChar8*>(text),
+                        static_cast<int>(std::strlen(text)));
+      XFlush(display);
+    } else if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == wm_delete) {
+      break;
+    }
+  }
+  XftDrawDestroy(draw);
+  XftFontClose(display, font);
+  XCloseDisplay(display);
+  return 0;
+}

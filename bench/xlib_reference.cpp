@@ -1,0 +1,33 @@
+// The floor of the start-up benchmark: one plain Xlib window of the drill's
+// client size, a filled rectangle, no fonts. It closes on WM_DELETE_WINDOW.
+#include <X11/Xlib.h>
+
+int main() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  const int screen = DefaultScreen(display);
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 895, 359, 0,
+                          BlackPixel(display, screen), WhitePixel(display, screen));
+  Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, window, &wm_delete, 1);
+  XStoreName(display, window, "xlib_reference");
+  XSelectInput(display, window, ExposureMask);
+  const GC gc = XCreateGC(display, window, 0, nullptr);
+  XSetForeground(display, gc, BlackPixel(display, screen));
+  XMapWindow(display, window);
+
+  for (;;) {
+    XEvent e;
+    XNextEvent(display, &e);
+    if (e.type == Expose && e.xexpose.count == 0) {
+      XFillRectangle(display, window, gc, 40, 60, 200, 48);
+      XFlush(display);
+    } else if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == wm_delete) {
+      break;
+    }
+  }
+  XFreeGC(display, gc);
+  XCloseDisplay(display);
+  return 0;
+}
