@@ -4,7 +4,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "application.h"
+#include "message_fit.h"
 
 namespace widgets {
 
@@ -23,6 +27,41 @@ std::string RunningFileBaseName() {
   }
   const std::size_t slash = path.find_last_of(L"\\/");
   return Narrow(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+// The message as the system's box can show it on this screen: as it stands
+// when it fits on one line; else in the lines the box's own font gives, and
+// with the middle of its quoted part left out when even those would not fit,
+// as on Linux.
+std::wstring FittedForMessageBox(const std::string& message) {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof ncm;
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  std::string face = "Arial";
+  int pixels = 13;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
+    face = Narrow(ncm.lfMessageFont.lfFaceName);
+    if (ncm.lfMessageFont.lfHeight != 0) pixels = std::abs(ncm.lfMessageFont.lfHeight);
+  }
+  const FontSpec font{face.c_str(), pixels};
+  const TextMetrics& metrics = ScreenTextMetrics();
+  // The system's box wraps its text to a part of the screen's width but
+  // never breaks a long word: the lines are made here, three eighths of the
+  // work area wide, which every system's box takes as they are. The text
+  // may take half the height, at twice the font's line height: some boxes
+  // (Wine's) space their lines so.
+  const int max_width = std::max(1, static_cast<int>(work.right - work.left) * 3 / 8);
+  const int max_lines = std::max(
+      1, static_cast<int>(work.bottom - work.top) / 2 / (2 * metrics.LineHeight(font)));
+  const FittedMessage fitted = FitMessage(metrics, font, message, max_width, max_lines);
+  if (!fitted.shortened && fitted.lines.size() <= 1) return Widen(message);
+  std::string text;
+  for (const std::string& line : fitted.lines) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return Widen(text);
 }
 
 // While the error box is open: tells the test hook of it once it is there.
@@ -108,7 +147,7 @@ void Application::ShowError(const std::string& message) {
     g_pending = &pending;
     timer = SetTimer(nullptr, 0, 10, TellHook);
   }
-  MessageBoxW(hwnd, Widen(WithFullStop(message)).c_str(), pending.caption.c_str(),
+  MessageBoxW(hwnd, FittedForMessageBox(WithFullStop(message)).c_str(), pending.caption.c_str(),
               MB_ICONSTOP | MB_OK);
   if (timer != 0) KillTimer(nullptr, timer);
   g_pending = nullptr;

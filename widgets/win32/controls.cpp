@@ -6,15 +6,24 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <utility>
 
 #include "jpeg.h"
+#include "native_range.h"
 
 namespace widgets {
 
 namespace {
 
+// Parent-relative bounds in window pixels, cut to what GDI can address: a
+// label's model may be millions of pixels wide (see native_range.h).
 RECT InWindow(POINT origin, const Rect& r) {
-  return RECT{origin.x + r.left, origin.y + r.top, origin.x + r.right(), origin.y + r.top + r.height};
+  const NativeSpan across = CutToNativeRange(std::int64_t{origin.x} + r.left, r.width);
+  const NativeSpan down = CutToNativeRange(std::int64_t{origin.y} + r.top, r.height);
+  return RECT{across.start, down.start, across.start + across.extent, down.start + down.extent};
 }
 
 void Fill(HDC dc, const RECT& rc, COLORREF colour) {
@@ -245,22 +254,63 @@ Label::Impl::~Impl() {
   parent.Remove(this);
 }
 
+namespace {
+
+// Advances of single characters in the DC's font; those of ASCII characters
+// are asked of the font once per face and size.
+class Advances {
+ public:
+  Advances(HDC dc, const FontSpec& font) : dc_(dc) {
+    static std::map<std::pair<std::string, int>, std::array<int, 128>> cache;
+    auto [it, added] = cache.try_emplace({std::string(font.face), font.pixels});
+    if (added) it->second.fill(-1);
+    ascii_ = &it->second;
+  }
+  int operator()(const std::string& text, std::size_t i, std::size_t n) const {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (n != 1 || c >= 128) return TextExtent(dc_, Widen(text.substr(i, n))).cx;
+    int& a = (*ascii_)[c];
+    if (a < 0) a = TextExtent(dc_, std::wstring(1, static_cast<wchar_t>(c))).cx;
+    return a;
+  }
+
+ private:
+  HDC dc_;
+  std::array<int, 128>* ascii_;
+};
+
+}  // namespace
+
 void Label::Impl::Paint(HDC dc, POINT origin) {
   const RECT rc = InWindow(origin, model.Bounds());
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return;
   // The text is cut at the label's edges.
   IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
   if (!model.Transparent()) Fill(dc, rc, RGB(255, 255, 255));
-  const std::wstring text = Widen(model.Caption());
+  const std::string& text = model.Caption();
   if (text.empty()) return;
   SelectObject(dc, FontFor(model.Font()));
   const Rgb c = model.FontColor();
   SetTextColor(dc, RGB(c.r, c.g, c.b));
-  const int tw = TextExtent(dc, text).cx;
-  int tx = rc.left;
-  if (model.Alignment() == Align::Center) tx += (model.Width() - tw) / 2;
-  if (model.Alignment() == Align::Right) tx += model.Width() - tw;
+  // Placed from the model's exact geometry, not from the cut rectangle.
+  const std::int64_t tw = model.ExactNaturalWidth();
+  const std::int64_t lw = model.Width();
+  std::int64_t tx = std::int64_t{origin.x} + model.Left();
+  if (model.Alignment() == Align::Center) tx += (lw - tw) / 2;
+  if (model.Alignment() == Align::Right) tx += lw - tw;
+  // Only the characters that can show are drawn: a glyph's ink may stray
+  // past its cell, so the run reaches one em beyond the clip on each side.
+  RECT clip{};
+  GetClipBox(dc, &clip);
+  const int em = model.Font().pixels;
+  const Advances advance(dc, model.Font());
+  const TextRun run =
+      VisibleRun(text, tx, tw, std::int64_t{clip.left} - em, std::int64_t{clip.right} + em,
+                 [&](std::size_t i, std::size_t n) { return advance(text, i, n); });
+  if (run.empty()) return;
+  const std::wstring shown = Widen(text.substr(run.begin, run.end - run.begin));
   // Text hangs from the label's top edge.
-  TextOutW(dc, tx, rc.top, text.c_str(), static_cast<int>(text.size()));
+  TextOutW(dc, static_cast<int>(run.x), rc.top, shown.c_str(), static_cast<int>(shown.size()));
 }
 
 // ---- bars and frames ---------------------------------------------------

@@ -2,7 +2,10 @@
 // created once; the text metrics of the real fonts; text conversion.
 #include "native.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -61,9 +64,19 @@ class GdiTextMetrics : public TextMetrics {
 
   int TextWidth(const FontSpec& font, const std::string& text) const override {
     const HGDIOBJ saved = SelectObject(dc_, FontFor(font));
-    const int width = TextExtent(dc_, Widen(text)).cx;
+    // Advances add up exactly (no kerning here), so a long text is measured
+    // in pieces that never split a UTF-8 character, summed in 64 bits and
+    // reported as at most the largest int.
+    constexpr std::size_t kPiece = 128;
+    std::int64_t width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t end = std::min(text.size(), i + kPiece);
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+      width += TextExtent(dc_, Widen(text.substr(i, end - i))).cx;
+      i = end;
+    }
     SelectObject(dc_, saved);
-    return width;
+    return static_cast<int>(std::min<std::int64_t>(width, std::numeric_limits<int>::max()));
   }
   int LineHeight(const FontSpec& font) const override {
     const HGDIOBJ saved = SelectObject(dc_, FontFor(font));
