@@ -489,11 +489,13 @@ TEST_P(MainWindow, ThemedLookWithVisualStylesClassicWithout) {
   EXPECT_FALSE(normal.SameAs(hot));
   EXPECT_FALSE(hot.SameAs(pressed));
 
-  // With visual styles off for the program: the classic raised 3-D edge, no
-  // highlight under the pointer, sunken while held.
-  const DWORD properties = GetThemeAppProperties();
-  SetThemeAppProperties(0);
-  SendMessageW(hwnd, WM_THEMECHANGED, 0, 0);
+  // Without visual styles (as the form finds itself on a desktop with none):
+  // the classic raised 3-D edge, no highlight under the pointer, sunken while
+  // held.
+  widgets::Form::Impl& native = f.impl();
+  CloseThemeData(native.theme);
+  native.theme = nullptr;
+  InvalidateRect(hwnd, nullptr, FALSE);
   Hover(f, 2, 2);
   const Snapshot classic(f);
   EXPECT_TRUE(classic.At(r.left, r.top) == colour(GetSysColor(COLOR_BTNHIGHLIGHT)));
@@ -506,8 +508,8 @@ TEST_P(MainWindow, ThemedLookWithVisualStylesClassicWithout) {
   SendMouse(f, WM_LBUTTONUP, 2, 2);
   EXPECT_FALSE(sunken.At(r.left, r.top) == colour(GetSysColor(COLOR_BTNHIGHLIGHT)));
   EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");  // released off the button
-  SetThemeAppProperties(properties);
-  SendMessageW(hwnd, WM_THEMECHANGED, 0, 0);
+  SendMessageW(hwnd, WM_THEMECHANGED, 0, 0);  // the desktop's style again
+  EXPECT_TRUE(native.Themed());
 }
 
 TEST_P(MainWindow, CloseButtonAndCloseBoxCloseTheWindow) {

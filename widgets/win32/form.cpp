@@ -189,9 +189,7 @@ void Form::Impl::OnThemeChanged() {
   theme = nullptr;
   // The themed look only with visual styles on for this program (the
   // manifest's common controls 6 and an active desktop style).
-  if (IsThemeActive() && IsAppThemed() && (GetThemeAppProperties() & STAP_ALLOW_CONTROLS) != 0) {
-    theme = OpenThemeData(hwnd, L"BUTTON");
-  }
+  if (IsThemeActive() && IsAppThemed()) theme = OpenThemeData(hwnd, L"BUTTON");
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
