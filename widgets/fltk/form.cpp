@@ -1,10 +1,9 @@
 // The main form on X11: size hints, frame and stacking requests, centring by
-// the outer size once the window manager has framed the window.
+// the outer size the window manager tells before the window is mapped.
 #include <FL/Fl.H>
 #include <FL/Fl_Pixmap.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/x.H>
-#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,20 +15,6 @@
 namespace widgets {
 
 namespace {
-
-bool WindowManagerRunning() {
-  const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, rest = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1,
-                                        False, XA_WINDOW, &type, &format, &count, &rest, &data);
-  const bool running = status == Success && count == 1;
-  if (data != nullptr) XFree(data);
-  return running;
-}
 
 int Centre(int desktop, int outer) {
   return std::max(0, (desktop - outer) / 2);
@@ -79,9 +64,17 @@ void Form::ShowCentred(const char* class_name, const char* const* icon_xpm) {
 
   int desktop_w = 0, desktop_h = 0;
   x11::DesktopSize(desktop_w, desktop_h);
-  // Without a frame yet, centre the client area; corrected below once the
-  // window manager tells the frame's size.
-  win.position(Centre(desktop_w, win.w()), Centre(desktop_h, win.h()));
+  // The window goes on the screen already centred by its outer size: the
+  // window manager tells the frame it will give before the window is mapped.
+  // A manager that cannot tell gets the client area centred first and the
+  // frame moved once it is known.
+  int l = 0, r = 0, t = 0, b = 0;
+  x11::FrameHints hints;
+  hints.width = win.w();
+  hints.height = win.h();
+  const bool known = x11::FrameExtentsBeforeMapping(hints, 1000, l, r, t, b);
+  // The window's gravity is static: the position is the client area's.
+  win.position(Centre(desktop_w, win.w() + l + r) + l, Centre(desktop_h, win.h() + t + b) + t);
   win.force_position(1);
 
   // Hold the window manager off while the window is created and mapped, so
@@ -95,8 +88,7 @@ void Form::ShowCentred(const char* class_name, const char* const* icon_xpm) {
   XUngrabServer(fl_display);
   XFlush(fl_display);
 
-  if (!WindowManagerRunning()) return;
-  int l = 0, r = 0, t = 0, b = 0;
+  if (known || !x11::WindowManagerRunning()) return;
   // The window manager sets the extents once it has framed the window; the
   // loop keeps painting meanwhile, so the first frame is not held up.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
