@@ -1,6 +1,7 @@
 // libjpeg decoding from memory, with errors turned into a return value.
 #include "jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared before it
 // clang-format off
@@ -23,9 +24,8 @@ void OnError(j_common_ptr cinfo) {
 
 void OnMessage(j_common_ptr) {}  // nothing is printed
 
-// Runs the header read and, when rgb is given, the full decode.
-bool Read(const unsigned char* data, std::size_t size, JpegInfo& info,
-          std::vector<unsigned char>* rgb) {
+// Runs the header read and, when a row sink is given, the full decode.
+bool Read(const unsigned char* data, std::size_t size, JpegInfo& info, const JpegRowSink* row) {
   info = JpegInfo{};
   if (data == nullptr || size == 0) return false;
   jpeg_decompress_struct cinfo;
@@ -35,7 +35,6 @@ bool Read(const unsigned char* data, std::size_t size, JpegInfo& info,
   err.base.output_message = OnMessage;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    if (rgb != nullptr) rgb->clear();
     return false;
   }
   jpeg_create_decompress(&cinfo);
@@ -43,20 +42,21 @@ bool Read(const unsigned char* data, std::size_t size, JpegInfo& info,
   jpeg_read_header(&cinfo, TRUE);
   info.width = static_cast<int>(cinfo.image_width);
   info.height = static_cast<int>(cinfo.image_height);
-  if (rgb != nullptr) {
+  if (row != nullptr) {
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 3;
-    rgb->assign(stride * cinfo.output_height, 255);
+    // One scanline, from libjpeg's own pool: the only copy of pixels held here.
+    JSAMPARRAY line = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                 JPOOL_IMAGE, cinfo.output_width * 3, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = rgb->data() + stride * cinfo.output_scanline;
-      jpeg_read_scanlines(&cinfo, &row, 1);
+      const int y = static_cast<int>(cinfo.output_scanline);
+      if (jpeg_read_scanlines(&cinfo, line, 1) != 1) break;
+      (*row)(y, line[0]);
     }
     jpeg_finish_decompress(&cinfo);
     // A truncated picture decodes with warnings; treat it as damaged.
     if (err.base.num_warnings != 0) {
       jpeg_destroy_decompress(&cinfo);
-      rgb->clear();
       return false;
     }
   }
@@ -75,7 +75,25 @@ JpegInfo ReadJpegHeader(const unsigned char* data, std::size_t size) {
 
 bool DecodeJpeg(const unsigned char* data, std::size_t size, JpegInfo& info,
                 std::vector<unsigned char>& rgb) {
-  return Read(data, size, info, &rgb);
+  rgb.clear();
+  std::size_t stride = 0;
+  const JpegRowSink sink = [&](int y, const unsigned char* samples) {
+    if (rgb.empty()) {
+      stride = static_cast<std::size_t>(info.width) * 3;
+      rgb.assign(stride * static_cast<std::size_t>(info.height), 255);
+    }
+    std::copy(samples, samples + stride, rgb.begin() + static_cast<std::ptrdiff_t>(stride * y));
+  };
+  if (!Read(data, size, info, &sink)) {
+    rgb.clear();
+    return false;
+  }
+  return true;
+}
+
+bool DecodeJpegRows(const unsigned char* data, std::size_t size, JpegInfo& info,
+                    const JpegRowSink& row) {
+  return Read(data, size, info, &row);
 }
 
 }  // namespace widgets

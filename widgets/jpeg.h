@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace widgets {
@@ -19,5 +20,13 @@ JpegInfo ReadJpegHeader(const unsigned char* data, std::size_t size);
 // Decodes to 24-bit RGB rows; false (and no pixels) if the data is damaged.
 bool DecodeJpeg(const unsigned char* data, std::size_t size, JpegInfo& info,
                 std::vector<unsigned char>& rgb);
+
+// Decodes one scanline at a time, so that a back end can write each row
+// straight into the window system's pixel format: `row` gets every row's
+// 24-bit RGB samples, top to bottom, in a buffer that is reused. False if
+// the data is damaged; rows handed over until then must be thrown away.
+using JpegRowSink = std::function<void(int y, const unsigned char* rgb)>;
+bool DecodeJpegRows(const unsigned char* data, std::size_t size, JpegInfo& info,
+                    const JpegRowSink& row);
 
 }  // namespace widgets

@@ -115,8 +115,7 @@ struct JpegImage::Impl : Fl_Widget {
   const unsigned char* data_;
   std::size_t size_;
   bool tried_ = false;
-  std::vector<unsigned char> pixels_;
-  std::unique_ptr<Fl_RGB_Image> image_;
+  unsigned long pixmap_ = 0;  // the decoded picture, kept on the X server
 };
 
 }  // namespace widgets
