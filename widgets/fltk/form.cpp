@@ -1,8 +1,12 @@
 // The main form on X11: size hints, frame and stacking requests, centring by
 // the outer size the window manager tells before the window is mapped.
+// Fl_X, FLTK's record of a shown window, carries the exposed region that a
+// window's own flush() must take over.
+#define FL_INTERNALS
 #include <FL/Fl.H>
 #include <FL/Fl_Pixmap.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <algorithm>
@@ -33,7 +37,7 @@ Form::~Form() {
 }
 
 Form::Impl::Impl(Form& owner, int client_width, int client_height)
-    : Fl_Double_Window(client_width, client_height), owner(owner) {
+    : Fl_Window(client_width, client_height), owner(owner) {
   end();
   container.group = this;
   label(owner.Caption().c_str());
@@ -120,8 +124,44 @@ int Form::Impl::handle(int event) {
     case FL_SHORTCUT:
       return 1;  // no key does anything here
     default:
-      return Fl_Double_Window::handle(event);
+      return Fl_Window::handle(event);
   }
+}
+
+void Form::Impl::flush() {
+  if (!painted) {
+    // Creating a back buffer would hold up the first frame for nothing:
+    // nothing was on the window before it to flicker.
+    Fl_Window::flush();
+    painted = true;
+    return;
+  }
+  make_current();
+  Fl_X* x = Fl_X::i(this);
+  if (back_buffer == 0) {
+    back_buffer = fl_create_offscreen(w(), h());
+    // The new buffer holds nothing yet: draw it whole.
+    if (x->region != nullptr) XDestroyRegion(x->region);
+    x->region = nullptr;
+    damage(FL_DAMAGE_ALL);
+  }
+  fl_clip_region(x->region);
+  x->region = nullptr;
+  if (damage() & ~FL_DAMAGE_EXPOSE) {
+    fl_begin_offscreen(back_buffer);
+    draw();
+    fl_end_offscreen();
+  }
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  fl_clip_box(0, 0, w(), h(), cx, cy, cw, ch);
+  fl_copy_offscreen(cx, cy, cw, ch, back_buffer, cx, cy);
+}
+
+void Form::Impl::hide() {
+  if (back_buffer != 0) fl_delete_offscreen(back_buffer);
+  back_buffer = 0;
+  painted = false;
+  Fl_Window::hide();
 }
 
 }  // namespace widgets
