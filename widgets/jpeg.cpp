@@ -24,8 +24,16 @@ void OnError(j_common_ptr cinfo) {
 
 void OnMessage(j_common_ptr) {}  // nothing is printed
 
-// Runs the header read and, when a row sink is given, the full decode.
-bool Read(const unsigned char* data, std::size_t size, JpegInfo& info, const JpegRowSink* row) {
+// Where a full decode goes: RGB rows to a sink, or BGRX pixels to a buffer.
+struct Target {
+  const JpegRowSink* row = nullptr;
+  unsigned char* pixels = nullptr;
+  std::size_t stride = 0;
+  int width = 0, height = 0;  // what the buffer holds
+};
+
+// Runs the header read and, when a target is given, the full decode.
+bool Read(const unsigned char* data, std::size_t size, JpegInfo& info, const Target* target) {
   info = JpegInfo{};
   if (data == nullptr || size == 0) return false;
   jpeg_decompress_struct cinfo;
@@ -42,7 +50,19 @@ bool Read(const unsigned char* data, std::size_t size, JpegInfo& info, const Jpe
   jpeg_read_header(&cinfo, TRUE);
   info.width = static_cast<int>(cinfo.image_width);
   info.height = static_cast<int>(cinfo.image_height);
-  if (row != nullptr) {
+  if (target != nullptr && target->pixels != nullptr) {
+    if (info.width != target->width || info.height != target->height) {
+      jpeg_destroy_decompress(&cinfo);
+      return false;
+    }
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW row = target->pixels + target->stride * cinfo.output_scanline;
+      if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+    }
+    jpeg_finish_decompress(&cinfo);
+  } else if (target != nullptr) {
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     // One scanline, from libjpeg's own pool: the only copy of pixels held here.
@@ -51,14 +71,14 @@ bool Read(const unsigned char* data, std::size_t size, JpegInfo& info, const Jpe
     while (cinfo.output_scanline < cinfo.output_height) {
       const int y = static_cast<int>(cinfo.output_scanline);
       if (jpeg_read_scanlines(&cinfo, line, 1) != 1) break;
-      (*row)(y, line[0]);
+      (*target->row)(y, line[0]);
     }
     jpeg_finish_decompress(&cinfo);
-    // A truncated picture decodes with warnings; treat it as damaged.
-    if (err.base.num_warnings != 0) {
-      jpeg_destroy_decompress(&cinfo);
-      return false;
-    }
+  }
+  // A truncated picture decodes with warnings; treat it as damaged.
+  if (target != nullptr && err.base.num_warnings != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
   }
   jpeg_destroy_decompress(&cinfo);
   info.ok = true;
@@ -84,7 +104,9 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, JpegInfo& info,
     }
     std::copy(samples, samples + stride, rgb.begin() + static_cast<std::ptrdiff_t>(stride * y));
   };
-  if (!Read(data, size, info, &sink)) {
+  Target target;
+  target.row = &sink;
+  if (!Read(data, size, info, &target)) {
     rgb.clear();
     return false;
   }
@@ -93,7 +115,21 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, JpegInfo& info,
 
 bool DecodeJpegRows(const unsigned char* data, std::size_t size, JpegInfo& info,
                     const JpegRowSink& row) {
-  return Read(data, size, info, &row);
+  Target target;
+  target.row = &row;
+  return Read(data, size, info, &target);
+}
+
+bool DecodeJpegBgrx(const unsigned char* data, std::size_t size, int width, int height,
+                    unsigned char* pixels, std::size_t stride) {
+  if (pixels == nullptr || stride < static_cast<std::size_t>(width) * 4) return false;
+  JpegInfo info;
+  Target target;
+  target.pixels = pixels;
+  target.stride = stride;
+  target.width = width;
+  target.height = height;
+  return Read(data, size, info, &target);
 }
 
 }  // namespace widgets

@@ -29,4 +29,12 @@ using JpegRowSink = std::function<void(int y, const unsigned char* rgb)>;
 bool DecodeJpegRows(const unsigned char* data, std::size_t size, JpegInfo& info,
                     const JpegRowSink& row);
 
+// Decodes straight into 32-bit pixels laid out in memory as blue, green,
+// red and one unused byte (X11 TrueColor on little-endian machines, Win32
+// DIBs), `stride` bytes from one row to the next, into a buffer of
+// `stride * height` bytes. False if the data is damaged or the picture is not
+// `width` x `height`; the buffer's contents are then of no use.
+bool DecodeJpegBgrx(const unsigned char* data, std::size_t size, int width, int height,
+                    unsigned char* pixels, std::size_t stride);
+
 }  // namespace widgets

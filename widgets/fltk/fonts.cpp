@@ -16,12 +16,15 @@
 namespace widgets {
 
 // The same folders as Debian's fonts.conf; prefix="xdg" is the user's
-// $XDG_DATA_HOME (~/.local/share) and ~ the home folder.
+// $XDG_DATA_HOME (~/.local/share) or $XDG_CACHE_HOME (~/.cache), ~ the home
+// folder. The caches are fontconfig's own, kept up to date by fc-cache.
 const char* const kStandardFontFolders =
     "<dir>/usr/share/fonts</dir>"
     "<dir>/usr/local/share/fonts</dir>"
     "<dir prefix=\"xdg\">fonts</dir>"
-    "<dir>~/.fonts</dir>";
+    "<dir>~/.fonts</dir>"
+    "<cachedir>/var/cache/fontconfig</cachedir>"
+    "<cachedir prefix=\"xdg\">fontconfig</cachedir>";
 
 namespace {
 
@@ -36,8 +39,6 @@ namespace {
 // output is the same pixel for pixel. Bitmap-only faces are left out as
 // 70-no-bitmaps does.
 const char kConfigBody[] = R"(
-<cachedir>/var/cache/fontconfig</cachedir>
-<cachedir prefix="xdg">fontconfig</cachedir>
 <selectfont><rejectfont><pattern>
   <patelt name="outline"><bool>false</bool></patelt>
 </pattern></rejectfont></selectfont>

@@ -11,14 +11,15 @@
 
 namespace widgets {
 
-// The font folders of a normal installation: the system's, the local ones
-// and the user's, as a fragment of a fontconfig configuration.
+// The font folders of a normal installation (the system's, the local ones
+// and the user's) and fontconfig's cache folders, as a fragment of a
+// fontconfig configuration.
 extern const char* const kStandardFontFolders;
 
-// The program's own fontconfig configuration: `folders` (a configuration
-// fragment with <dir> elements) plus fontconfig's caches, the metric aliases
-// of the design's faces and the rendering settings. `extra` is more
-// configuration for tests. Null if fontconfig refuses it.
+// The program's own fontconfig configuration: `folders` (a fragment with
+// <dir> and <cachedir> elements), the metric aliases of the design's faces
+// and the rendering settings. `extra` is more configuration, for tests. Null
+// if fontconfig refuses it.
 FcConfig* CreateFontConfig(const char* folders, const char* extra = "");
 
 // Makes the program's configuration current before anything asks for a font,

@@ -159,21 +159,36 @@ Pixmap UploadTrueColor(const unsigned char* data, std::size_t size, int width, i
   UploadImage upload(width, height);
   XImage* image = upload.image();
   if (image == nullptr) return 0;
-  const Channel r = ChannelOf(image->red_mask), g = ChannelOf(image->green_mask),
-                b = ChannelOf(image->blue_mask);
   const std::uint32_t one = 1;
-  const bool host_order = (image->byte_order == LSBFirst) ==
-                          (*reinterpret_cast<const unsigned char*>(&one) == 1);
-  JpegInfo info;
-  const bool ok = DecodeJpegRows(data, size, info, [&](int y, const unsigned char* rgb) {
-    char* line = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
-    for (int x = 0; x < width; ++x, rgb += 3) {
-      std::uint32_t pixel = Place(rgb[0], r) | Place(rgb[1], g) | Place(rgb[2], b);
-      if (!host_order) pixel = __builtin_bswap32(pixel);
-      std::memcpy(line + 4 * x, &pixel, 4);
+  const bool little_endian = *reinterpret_cast<const unsigned char*>(&one) == 1;
+  const bool host_order = (image->byte_order == LSBFirst) == little_endian;
+  bool ok = false;
+  if (image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff &&
+      image->byte_order == LSBFirst) {
+    // The usual screen: libjpeg writes the server's pixels itself.
+    ok = DecodeJpegBgrx(data, size, width, height, reinterpret_cast<unsigned char*>(image->data),
+                        static_cast<std::size_t>(image->bytes_per_line));
+  } else {
+    // Any other channel order: each sample looked up by the visual's masks.
+    std::uint32_t red[256], green[256], blue[256];
+    const Channel r = ChannelOf(image->red_mask), g = ChannelOf(image->green_mask),
+                  b = ChannelOf(image->blue_mask);
+    for (int v = 0; v < 256; ++v) {
+      red[v] = Place(static_cast<unsigned char>(v), r);
+      green[v] = Place(static_cast<unsigned char>(v), g);
+      blue[v] = Place(static_cast<unsigned char>(v), b);
     }
-  });
-  if (!ok || info.width != width || info.height != height) return 0;
+    JpegInfo info;
+    ok = DecodeJpegRows(data, size, info, [&](int y, const unsigned char* rgb) {
+      char* line = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+      for (int x = 0; x < width; ++x, rgb += 3) {
+        std::uint32_t pixel = red[rgb[0]] | green[rgb[1]] | blue[rgb[2]];
+        if (!host_order) pixel = __builtin_bswap32(pixel);
+        std::memcpy(line + 4 * x, &pixel, 4);
+      }
+    }) && info.width == width && info.height == height;
+  }
+  if (!ok) return 0;
   const Pixmap pixmap = NewPixmap(width, height);
   GC gc = XCreateGC(fl_display, pixmap, 0, nullptr);
   upload.PutInto(pixmap, gc);
