@@ -92,8 +92,11 @@ def files(program, artifacts):
         first.wait(timeout=10)
 
         log = os.path.join(artifacts, "strace.log")
+        # LeakSanitizer cannot run under ptrace; the other tests check leaks.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        env = d.env(ASAN_OPTIONS=(asan + ":" if asan else "") + "detect_leaks=0")
         traced = d.spawn(["strace", "-f", "-qq", "-e", "trace=%file", "-o", log, program],
-                         "traced")
+                         "traced", env=env)
         # strace runs the program as its child: find its window by title.
         def window():
             for c in d.clients():
