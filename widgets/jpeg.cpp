@@ -29,7 +29,9 @@ struct Target {
   const JpegRowSink* row = nullptr;
   unsigned char* pixels = nullptr;
   std::size_t stride = 0;
-  int width = 0, height = 0;  // what the buffer holds
+  int width = 0, height = 0;  // the picture expected
+  int band_rows = 0;          // rows the buffer holds
+  const JpegBandSink* band_done = nullptr;
 };
 
 // Runs the header read and, when a target is given, the full decode.
@@ -57,9 +59,16 @@ bool Read(const unsigned char* data, std::size_t size, JpegInfo& info, const Tar
     }
     cinfo.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&cinfo);
+    const int band = target->band_rows;
+    int first = 0;
     while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = target->pixels + target->stride * cinfo.output_scanline;
+      const int y = static_cast<int>(cinfo.output_scanline);
+      JSAMPROW row = target->pixels + target->stride * static_cast<std::size_t>(y - first);
       if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+      if (y + 1 - first == band || y + 1 == info.height) {
+        (*target->band_done)(first, y + 1 - first);
+        first = y + 1;
+      }
     }
     jpeg_finish_decompress(&cinfo);
   } else if (target != nullptr) {
@@ -122,13 +131,24 @@ bool DecodeJpegRows(const unsigned char* data, std::size_t size, JpegInfo& info,
 
 bool DecodeJpegBgrx(const unsigned char* data, std::size_t size, int width, int height,
                     unsigned char* pixels, std::size_t stride) {
-  if (pixels == nullptr || stride < static_cast<std::size_t>(width) * 4) return false;
+  return DecodeJpegBgrxBands(data, size, width, height, pixels, stride, height,
+                             [](int, int) {});
+}
+
+bool DecodeJpegBgrxBands(const unsigned char* data, std::size_t size, int width, int height,
+                         unsigned char* pixels, std::size_t stride, int band_rows,
+                         const JpegBandSink& band_done) {
+  if (pixels == nullptr || stride < static_cast<std::size_t>(width) * 4 || band_rows < 1) {
+    return false;
+  }
   JpegInfo info;
   Target target;
   target.pixels = pixels;
   target.stride = stride;
   target.width = width;
   target.height = height;
+  target.band_rows = band_rows;
+  target.band_done = &band_done;
   return Read(data, size, info, &target);
 }
 

@@ -37,4 +37,12 @@ bool DecodeJpegRows(const unsigned char* data, std::size_t size, JpegInfo& info,
 bool DecodeJpegBgrx(const unsigned char* data, std::size_t size, int width, int height,
                     unsigned char* pixels, std::size_t stride);
 
+// The same, `band_rows` rows at a time into a buffer of `stride * band_rows`
+// bytes: `band_done(first_row, rows)` gets each band before the next one is
+// written over it, so the whole picture never has to be in memory at once.
+using JpegBandSink = std::function<void(int first_row, int rows)>;
+bool DecodeJpegBgrxBands(const unsigned char* data, std::size_t size, int width, int height,
+                         unsigned char* pixels, std::size_t stride, int band_rows,
+                         const JpegBandSink& band_done);
+
 }  // namespace widgets

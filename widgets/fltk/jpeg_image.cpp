@@ -112,13 +112,17 @@ class UploadImage {
 
   XImage* image() const { return image_; }
 
-  void PutInto(Pixmap pixmap, GC gc) const {
+  // Sends the image's first `rows` rows to row `y` of the pixmap; the image
+  // may be written again once this returns.
+  void PutInto(Pixmap pixmap, GC gc, int y, int rows) const {
+    const auto width = static_cast<unsigned>(image_->width);
     if (shared_) {
-      XShmPutImage(fl_display, pixmap, gc, image_, 0, 0, 0, 0, static_cast<unsigned>(image_->width),
-                   static_cast<unsigned>(image_->height), False);
+      XShmPutImage(fl_display, pixmap, gc, image_, 0, 0, 0, y, width, static_cast<unsigned>(rows),
+                   False);
+      XSync(fl_display, False);  // the server has read the segment
     } else {
-      XPutImage(fl_display, pixmap, gc, image_, 0, 0, 0, 0, static_cast<unsigned>(image_->width),
-                static_cast<unsigned>(image_->height));
+      // Xlib has copied the pixels into the request when this returns.
+      XPutImage(fl_display, pixmap, gc, image_, 0, 0, 0, y, width, static_cast<unsigned>(rows));
     }
   }
 
@@ -153,12 +157,20 @@ Pixmap NewPixmap(int width, int height) {
                        static_cast<unsigned>(fl_visual->depth));
 }
 
+// Rows decoded and sent at a time: the whole picture is never in memory.
+constexpr int kBandRows = 32;
+
 // TrueColor with 32-bit pixels, as on every current screen: the rows are
-// written as pixels by the visual's masks while they are decoded.
+// written as pixels by the visual's masks while they are decoded, a band at
+// a time, and each band is sent before the next is decoded over it.
 Pixmap UploadTrueColor(const unsigned char* data, std::size_t size, int width, int height) {
-  UploadImage upload(width, height);
+  const int band = height < kBandRows ? height : kBandRows;
+  UploadImage upload(width, band);
   XImage* image = upload.image();
   if (image == nullptr) return 0;
+  Pixmap pixmap = NewPixmap(width, height);
+  GC gc = XCreateGC(fl_display, pixmap, 0, nullptr);
+  const auto send = [&](int first, int rows) { upload.PutInto(pixmap, gc, first, rows); };
   const std::uint32_t one = 1;
   const bool little_endian = *reinterpret_cast<const unsigned char*>(&one) == 1;
   const bool host_order = (image->byte_order == LSBFirst) == little_endian;
@@ -166,8 +178,9 @@ Pixmap UploadTrueColor(const unsigned char* data, std::size_t size, int width, i
   if (image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff &&
       image->byte_order == LSBFirst) {
     // The usual screen: libjpeg writes the server's pixels itself.
-    ok = DecodeJpegBgrx(data, size, width, height, reinterpret_cast<unsigned char*>(image->data),
-                        static_cast<std::size_t>(image->bytes_per_line));
+    ok = DecodeJpegBgrxBands(data, size, width, height,
+                             reinterpret_cast<unsigned char*>(image->data),
+                             static_cast<std::size_t>(image->bytes_per_line), band, send);
   } else {
     // Any other channel order: each sample looked up by the visual's masks.
     std::uint32_t red[256], green[256], blue[256];
@@ -180,19 +193,21 @@ Pixmap UploadTrueColor(const unsigned char* data, std::size_t size, int width, i
     }
     JpegInfo info;
     ok = DecodeJpegRows(data, size, info, [&](int y, const unsigned char* rgb) {
-      char* line = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+      if (info.width != width || info.height != height) return;  // refused below
+      char* line = image->data + static_cast<std::ptrdiff_t>(y % band) * image->bytes_per_line;
       for (int x = 0; x < width; ++x, rgb += 3) {
         std::uint32_t pixel = red[rgb[0]] | green[rgb[1]] | blue[rgb[2]];
         if (!host_order) pixel = __builtin_bswap32(pixel);
         std::memcpy(line + 4 * x, &pixel, 4);
       }
+      if ((y + 1) % band == 0 || y + 1 == height) send(y - y % band, y % band + 1);
     }) && info.width == width && info.height == height;
   }
-  if (!ok) return 0;
-  const Pixmap pixmap = NewPixmap(width, height);
-  GC gc = XCreateGC(fl_display, pixmap, 0, nullptr);
-  upload.PutInto(pixmap, gc);
   XFreeGC(fl_display, gc);
+  if (!ok) {
+    XFreePixmap(fl_display, pixmap);
+    return 0;
+  }
   return pixmap;
 }
 
