@@ -76,7 +76,8 @@ void Form::ShowCentred(const char* class_name, const char* const* icon_xpm) {
   x11::FrameHints hints;
   hints.width = win.w();
   hints.height = win.h();
-  const bool known = x11::FrameExtentsBeforeMapping(hints, 1000, l, r, t, b);
+  const bool managed = x11::WindowManagerRunning();
+  const bool known = managed && x11::FrameExtentsBeforeMapping(hints, 1000, l, r, t, b);
   // The window's gravity is static: the position is the client area's.
   win.position(Centre(desktop_w, win.w() + l + r) + l, Centre(desktop_h, win.h() + t + b) + t);
   win.force_position(1);
@@ -92,7 +93,7 @@ void Form::ShowCentred(const char* class_name, const char* const* icon_xpm) {
   XUngrabServer(fl_display);
   XFlush(fl_display);
 
-  if (known || !x11::WindowManagerRunning()) return;
+  if (known || !managed) return;
   // The window manager sets the extents once it has framed the window; the
   // loop keeps painting meanwhile, so the first frame is not held up.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);

@@ -217,7 +217,7 @@ bool WindowManagerRunning() {
 bool FrameExtentsBeforeMapping(const FrameHints& hints, int timeout_ms, int& left, int& right,
                                int& top, int& bottom) {
   left = right = top = bottom = 0;
-  if (!WindowManagerRunning()) return false;
+  if (fl_display == nullptr) return false;
   std::vector<long> supported;
   if (!RootLongs(Intern(kNetSupported), XA_ATOM, supported)) {
     return false;

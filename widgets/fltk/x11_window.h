@@ -20,8 +20,8 @@ struct FrameHints {
 };
 // Asks the window manager for the frame it will give a window with these
 // hints, before any window is mapped (EWMH _NET_REQUEST_FRAME_EXTENTS), and
-// waits up to `timeout_ms` for the answer. False if there is no manager, it
-// does not offer the request, or it does not answer in time.
+// waits up to `timeout_ms` for the answer. False if the running manager
+// does not offer the request or does not answer in time.
 bool FrameExtentsBeforeMapping(const FrameHints& hints, int timeout_ms, int& left, int& right,
                                int& top, int& bottom);
 
