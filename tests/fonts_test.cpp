@@ -2,6 +2,8 @@
 // design face resolves to a face that writes Russian, the metric-compatible
 // faces stand in for missing Microsoft ones, and real ones win where
 // installed. Needs fontconfig only, no display.
+#include "fonts.h"
+
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,8 +11,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "fonts.h"
 
 namespace fs = std::filesystem;
 
@@ -24,8 +24,8 @@ const fs::path kLiberation = "/usr/share/fonts/truetype/liberation";
 // alphabet?
 bool FileWritesRussian(const std::string& file) {
   int count = 0;
-  FcPattern* font = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr,
-                                    &count);
+  FcPattern* font =
+      FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count);
   if (font == nullptr) return false;
   FcCharSet* chars = nullptr;
   bool all = FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch;

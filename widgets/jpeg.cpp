@@ -131,8 +131,7 @@ bool DecodeJpegRows(const unsigned char* data, std::size_t size, JpegInfo& info,
 
 bool DecodeJpegBgrx(const unsigned char* data, std::size_t size, int width, int height,
                     unsigned char* pixels, std::size_t stride) {
-  return DecodeJpegBgrxBands(data, size, width, height, pixels, stride, height,
-                             [](int, int) {});
+  return DecodeJpegBgrxBands(data, size, width, height, pixels, stride, height, [](int, int) {});
 }
 
 bool DecodeJpegBgrxBands(const unsigned char* data, std::size_t size, int width, int height,

@@ -75,9 +75,9 @@ class UploadImage {
     Visual* visual = fl_visual->visual;
     const int depth = fl_visual->depth;
     if (XShmQueryExtension(fl_display)) {
-      image_ = XShmCreateImage(fl_display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                               &segment_, static_cast<unsigned>(width),
-                               static_cast<unsigned>(height));
+      image_ =
+          XShmCreateImage(fl_display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                          &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
       if (image_ != nullptr && !ShareData()) {
         XDestroyImage(image_);
         image_ = nullptr;
@@ -152,9 +152,8 @@ class UploadImage {
 };
 
 Pixmap NewPixmap(int width, int height) {
-  return XCreatePixmap(fl_display, RootWindow(fl_display, fl_screen),
-                       static_cast<unsigned>(width), static_cast<unsigned>(height),
-                       static_cast<unsigned>(fl_visual->depth));
+  return XCreatePixmap(fl_display, RootWindow(fl_display, fl_screen), static_cast<unsigned>(width),
+                       static_cast<unsigned>(height), static_cast<unsigned>(fl_visual->depth));
 }
 
 // Rows decoded and sent at a time: the whole picture is never in memory.
@@ -192,16 +191,21 @@ Pixmap UploadTrueColor(const unsigned char* data, std::size_t size, int width, i
       blue[v] = Place(static_cast<unsigned char>(v), b);
     }
     JpegInfo info;
-    ok = DecodeJpegRows(data, size, info, [&](int y, const unsigned char* rgb) {
-      if (info.width != width || info.height != height) return;  // refused below
-      char* line = image->data + static_cast<std::ptrdiff_t>(y % band) * image->bytes_per_line;
-      for (int x = 0; x < width; ++x, rgb += 3) {
-        std::uint32_t pixel = red[rgb[0]] | green[rgb[1]] | blue[rgb[2]];
-        if (!host_order) pixel = __builtin_bswap32(pixel);
-        std::memcpy(line + 4 * x, &pixel, 4);
-      }
-      if ((y + 1) % band == 0 || y + 1 == height) send(y - y % band, y % band + 1);
-    }) && info.width == width && info.height == height;
+    ok = DecodeJpegRows(data, size, info,
+                        [&](int y, const unsigned char* rgb) {
+                          if (info.width != width || info.height != height)
+                            return;  // refused below
+                          char* line = image->data + static_cast<std::ptrdiff_t>(y % band) *
+                                                         image->bytes_per_line;
+                          for (int x = 0; x < width; ++x, rgb += 3) {
+                            std::uint32_t pixel = red[rgb[0]] | green[rgb[1]] | blue[rgb[2]];
+                            if (!host_order) pixel = __builtin_bswap32(pixel);
+                            std::memcpy(line + 4 * x, &pixel, 4);
+                          }
+                          if ((y + 1) % band == 0 || y + 1 == height)
+                            send(y - y % band, y % band + 1);
+                        }) &&
+         info.width == width && info.height == height;
   }
   XFreeGC(fl_display, gc);
   if (!ok) {

@@ -5,7 +5,6 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
 #include <poll.h>
 
 #include <chrono>
@@ -32,23 +31,57 @@ enum AtomId {
   kNetSupported,
   kAtomCount
 };
-const char* kAtomNames[kAtomCount] = {
-    "_NET_WM_STATE",        "_NET_WM_STATE_ABOVE", "_MOTIF_WM_HINTS",
-    "_NET_WM_WINDOW_TYPE",  "_NET_WM_WINDOW_TYPE_DIALOG", "UTF8_STRING",
-    "_NET_FRAME_EXTENTS",   "_NET_REQUEST_FRAME_EXTENTS", "_NET_MOVERESIZE_WINDOW",
-    "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"};
+const char* kAtomNames[kAtomCount] = {"_NET_WM_STATE",
+                                      "_NET_WM_STATE_ABOVE",
+                                      "_MOTIF_WM_HINTS",
+                                      "_NET_WM_WINDOW_TYPE",
+                                      "_NET_WM_WINDOW_TYPE_DIALOG",
+                                      "UTF8_STRING",
+                                      "_NET_FRAME_EXTENTS",
+                                      "_NET_REQUEST_FRAME_EXTENTS",
+                                      "_NET_MOVERESIZE_WINDOW",
+                                      "_NET_SUPPORTING_WM_CHECK",
+                                      "_NET_SUPPORTED"};
 
-// The atoms FLTK 1.3's fl_open_display interns one round trip each. Xlib
-// keeps every interned atom in a cache that XInternAtom consults first, so
-// interning them here, in the same single request, saves those round trips.
-const char* kToolkitAtomNames[] = {
-    "WM_DELETE_WINDOW", "WM_PROTOCOLS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
-    "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter",
-    "XdndTypeList", "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy",
-    "XdndFinished", "text/uri-list", "text/plain;charset=UTF-8", "text/plain;charset=utf-8",
-    "text/plain", "TEXT", "COMPOUND_TEXT", "image/bmp", "image/png", "INCR", "_NET_WM_PID",
-    "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_WM_STATE_FULLSCREEN",
-    "_NET_WM_FULLSCREEN_MONITORS", "_NET_WORKAREA", "_NET_WM_ICON", "_NET_ACTIVE_WINDOW"};
+// The atoms FLTK 1.3's fl_open_display interns one round trip each, and the
+// one XSetWMProperties asks for when FLTK makes the window. Xlib keeps every
+// interned atom in a cache that XInternAtom consults first, so interning them
+// here, in the same single request, saves those round trips.
+const char* kToolkitAtomNames[] = {"WM_LOCALE_NAME",
+                                   "WM_DELETE_WINDOW",
+                                   "WM_PROTOCOLS",
+                                   "TARGETS",
+                                   "CLIPBOARD",
+                                   "TIMESTAMP",
+                                   "PRIMARY_TIMESTAMP",
+                                   "CLIPBOARD_TIMESTAMP",
+                                   "XdndAware",
+                                   "XdndSelection",
+                                   "XdndEnter",
+                                   "XdndTypeList",
+                                   "XdndPosition",
+                                   "XdndLeave",
+                                   "XdndDrop",
+                                   "XdndStatus",
+                                   "XdndActionCopy",
+                                   "XdndFinished",
+                                   "text/uri-list",
+                                   "text/plain;charset=UTF-8",
+                                   "text/plain;charset=utf-8",
+                                   "text/plain",
+                                   "TEXT",
+                                   "COMPOUND_TEXT",
+                                   "image/bmp",
+                                   "image/png",
+                                   "INCR",
+                                   "_NET_WM_PID",
+                                   "_NET_WM_NAME",
+                                   "_NET_WM_ICON_NAME",
+                                   "_NET_WM_STATE_FULLSCREEN",
+                                   "_NET_WM_FULLSCREEN_MONITORS",
+                                   "_NET_WORKAREA",
+                                   "_NET_WM_ICON",
+                                   "_NET_ACTIVE_WINDOW"};
 
 Atom g_atoms[kAtomCount];
 
@@ -64,7 +97,8 @@ void InternAtoms(Display* display) {
   char* names[kAtomCount + kToolkit];
   Atom atoms[kAtomCount + kToolkit];
   for (int i = 0; i < kAtomCount; ++i) names[i] = const_cast<char*>(kAtomNames[i]);
-  for (int i = 0; i < kToolkit; ++i) names[kAtomCount + i] = const_cast<char*>(kToolkitAtomNames[i]);
+  for (int i = 0; i < kToolkit; ++i)
+    names[kAtomCount + i] = const_cast<char*>(kToolkitAtomNames[i]);
   if (XInternAtoms(display, names, kAtomCount + kToolkit, False, atoms) == 0) return;
   for (int i = 0; i < kAtomCount; ++i) g_atoms[i] = atoms[i];
 }
@@ -126,8 +160,8 @@ bool FrameExtents(unsigned long window, int& left, int& right, int& top, int& bo
   int format = 0;
   unsigned long count = 0, rest = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(fl_display, window, Intern(kNetFrameExtents), 0, 4,
-                                        False, XA_CARDINAL, &type, &format, &count, &rest, &data);
+  const int status = XGetWindowProperty(fl_display, window, Intern(kNetFrameExtents), 0, 4, False,
+                                        XA_CARDINAL, &type, &format, &count, &rest, &data);
   const bool ok = status == Success && type == XA_CARDINAL && format == 32 && count == 4;
   if (ok) {
     const long* v = reinterpret_cast<const long*>(data);
@@ -183,9 +217,8 @@ bool RootLongs(Atom property, Atom type, std::vector<long>& out) {
   int format = 0;
   unsigned long count = 0, rest = 0;
   unsigned char* data = nullptr;
-  const int status =
-      XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), property, 0, 4096, False,
-                         type, &actual, &format, &count, &rest, &data);
+  const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), property, 0,
+                                        4096, False, type, &actual, &format, &count, &rest, &data);
   const bool ok = status == Success && actual == type && format == 32;
   if (ok) {
     const long* v = reinterpret_cast<const long*>(data);
@@ -231,10 +264,10 @@ bool FrameExtentsBeforeMapping(const FrameHints& hints, int timeout_ms, int& lef
   // unmapped stand-in with the same hints gets the frame the window will get.
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
-  const Window probe = XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), 0, 0,
-                                     static_cast<unsigned>(hints.width),
-                                     static_cast<unsigned>(hints.height), 0, CopyFromParent,
-                                     InputOutput, CopyFromParent, CWEventMask, &attributes);
+  const Window probe =
+      XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), 0, 0,
+                    static_cast<unsigned>(hints.width), static_cast<unsigned>(hints.height), 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attributes);
   if (hints.dialog_frame) SetDialogFrame(probe);
   XEvent e{};
   e.xclient.type = ClientMessage;
