@@ -156,3 +156,17 @@ TEST_F(FontFolder, RealTimesNewRomanWinsOverLiberation) {
   EXPECT_EQ(fs::path(got.file).filename(), "DejaVuSerif.ttf");
   ExpectFaces(config, {{"Arial", "Liberation Sans"}});
 }
+
+// With no face at all the program says, in one line of its own, which
+// package to install, and ends with a failure status.
+TEST_F(FontFolder, WithoutAFaceTheProgramNamesThePackageAndEnds) {
+  FcConfig* config = Config();
+  EXPECT_EXIT(
+      {
+        FcConfigSetCurrent(config);
+        widgets::FontIndex("Arial");
+      },
+      ::testing::ExitedWithCode(1),
+      "^fonts_test: no installed font can write Russian; install the package "
+      "fonts-liberation\n$");
+}
