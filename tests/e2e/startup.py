@@ -133,11 +133,22 @@ def many_copies(program, artifacts):
     with Desktop(artifacts) as d:
         copies = [d.spawn([program], "copy-%02d" % i) for i in range(COPIES)]
         pids = {p.pid for p in copies}
-        framed = wait_for(lambda: (lambda w: w if len(w) == COPIES else None)(
-            windows_titled(d, pids)), 60)
+        # Where each copy was first seen framed: a copy must be mapped where
+        # it belongs, not moved there afterwards.
+        first_seen = {}
+
+        def all_framed():
+            framed = windows_titled(d, pids)
+            for pid, w in framed.items():
+                if pid not in first_seen:
+                    first_seen[pid] = (outer_origin(d, w), centred_origin(d, w))
+            return framed if len(framed) == COPIES else None
+        framed = wait_for(all_framed, 60, interval=0.02)
         check(framed, "only %d of %d copies showed a framed window (exited: %s)"
               % (len(windows_titled(d, pids)), COPIES,
                  [p.poll() for p in copies if p.poll() is not None]))
+        moved = ["pid %d first at %s, centred would be %s" % (pid, seen, want)
+                 for pid, (seen, want) in sorted(first_seen.items()) if seen != want]
 
         def off_centre():
             wrong = []
@@ -149,14 +160,15 @@ def many_copies(program, artifacts):
                     wrong.append("pid %d: frame at %s, centred would be %s"
                                  % (pid, outer_origin(d, w), centred_origin(d, w)))
             return wrong
-        # Positions are read once every window is framed; a late move of
-        # any copy still gets a few seconds before it counts as a fault.
+        # A late move of any copy still gets a few seconds before it counts.
         wait_for(lambda: not off_centre(), 5, interval=0.2)
         wrong = off_centre()
-        if wrong:
+        if wrong or moved:
             d.screenshot().save(os.path.join(artifacts, "screen"))
         check(not wrong, "%d of %d copies are not centred by their outer size: %s"
               % (len(wrong), COPIES, "; ".join(wrong)))
+        check(not moved, "%d of %d copies were mapped off-centre and moved later: %s"
+              % (len(moved), COPIES, "; ".join(moved)))
 
 
 # -- the picture with and without shared memory ---------------------------------

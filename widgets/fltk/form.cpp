@@ -95,11 +95,15 @@ void Form::ShowCentred(const char* class_name, const char* const* icon_xpm) {
 
   if (known || !managed) return;
   // The window manager sets the extents once it has framed the window; the
-  // loop keeps painting meanwhile, so the first frame is not held up.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-  while (!x11::FrameExtents(xid, l, r, t, b) && std::chrono::steady_clock::now() < deadline) {
+  // loop keeps painting meanwhile, so the first frame is not held up. No
+  // extents in time: the client area stays centred rather than guessing.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+  bool framed = false;
+  while (!(framed = x11::FrameExtents(xid, l, r, t, b)) &&
+         std::chrono::steady_clock::now() < deadline) {
     Fl::wait(0.005);
   }
+  if (!framed) return;
   const int frame_x = Centre(desktop_w, win.w() + l + r);
   const int frame_y = Centre(desktop_h, win.h() + t + b);
   x11::MoveFrame(xid, frame_x, frame_y);
