@@ -98,3 +98,69 @@ TEST(WithFullStop, AppendsOnlyAfterCharactersSortingAboveTheStop) {
     EXPECT_EQ(widgets::WithFullStop(row.in), row.out);
   }
 }
+
+// Decoding in bands straight into BGRX pixels gives the same picture as the
+// RGB decode, whatever the band height, each row exactly once and in order.
+TEST(EmbeddedIllustration, BandsOfBgrxPixelsMatchTheRgbDecode) {
+  widgets::JpegInfo info;
+  std::vector<unsigned char> rgb;
+  ASSERT_TRUE(widgets::DecodeJpeg(kIllustrationJpeg, kIllustrationJpeg_size, info, rgb));
+  const int w = info.width, h = info.height;
+  const std::size_t stride = static_cast<std::size_t>(w) * 4 + 12;  // rows may be padded
+  struct Row {
+    const char* name;
+    int band_rows;
+  };
+  const Row rows[] = {
+      {"one row at a time", 1},
+      {"bands that do not divide the height", 7},
+      {"the bands the window uses", 32},
+      {"the whole picture at once", 250},
+      {"a buffer taller than the picture", 1000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<unsigned char> band(stride * static_cast<std::size_t>(row.band_rows), 0);
+    std::vector<unsigned char> picture(static_cast<std::size_t>(w) * h * 3, 0);
+    int next = 0;
+    bool in_order = true;
+    ASSERT_TRUE(widgets::DecodeJpegBgrxBands(
+        kIllustrationJpeg, kIllustrationJpeg_size, w, h, band.data(), stride, row.band_rows,
+        [&](int first, int count) {
+          in_order = in_order && first == next && count >= 1 && count <= row.band_rows;
+          next = first + count;
+          for (int y = 0; y < count; ++y)
+            for (int x = 0; x < w; ++x) {
+              const unsigned char* p = band.data() + stride * y + 4 * x;
+              unsigned char* q = picture.data() + (static_cast<std::size_t>(first + y) * w + x) * 3;
+              q[0] = p[2];
+              q[1] = p[1];
+              q[2] = p[0];
+            }
+        }));
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(next, h);
+    EXPECT_TRUE(picture == rgb);
+  }
+}
+
+TEST(EmbeddedIllustration, BgrxDecodeRefusesDamagedDataAndWrongSizes) {
+  struct Row {
+    const char* name;
+    std::size_t size;
+    int width, height;
+  };
+  const Row rows[] = {
+      {"half the picture", kIllustrationJpeg_size / 2, 741, 250},
+      {"all but the last byte", kIllustrationJpeg_size - 1, 741, 250},
+      {"a narrower buffer", kIllustrationJpeg_size, 740, 250},
+      {"a shorter buffer", kIllustrationJpeg_size, 741, 249},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::size_t stride = static_cast<std::size_t>(row.width) * 4;
+    std::vector<unsigned char> pixels(stride * row.height);
+    EXPECT_FALSE(widgets::DecodeJpegBgrx(kIllustrationJpeg, row.size, row.width, row.height,
+                                         pixels.data(), stride));
+  }
+}

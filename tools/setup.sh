@@ -9,10 +9,13 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Build: compiler, CMake, FLTK (fluid is needed for CMake's FLTK package),
 # libjpeg, GoogleTest, Google Benchmark, and the fonts the layout is measured in.
 BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid libjpeg-dev libgtest-dev
-  libbenchmark-dev fonts-liberation fontconfig)
+  libbenchmark-dev fonts-liberation fonts-dejavu-core fontconfig
+  libxft-dev libfontconfig-dev libxext-dev libxcursor-dev libxinerama-dev)
 # Tests: a virtual display, a real window manager, pointer events, screenshots,
-# window properties, and python3 for the end-to-end driver.
-TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl imagemagick x11-utils python3)
+# window properties, and python3 for the end-to-end driver; strace for the
+# files the programs touch, and the DejaVu faces alone for the font fallback.
+TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl imagemagick x11-utils python3
+  strace fonts-dejavu-extra)
 # Desktop integration: the menu icons are rendered at build time; the package
 # is made by CPack with dpkg-shlibdeps and dpkg-buildflags (tools/package.sh);
 # the tests validate its parts, lint it and install it.

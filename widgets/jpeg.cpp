@@ -1,6 +1,7 @@
 // libjpeg decoding from memory, with errors turned into a return value.
 #include "jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared before it
 // clang-format off
@@ -23,9 +24,18 @@ void OnError(j_common_ptr cinfo) {
 
 void OnMessage(j_common_ptr) {}  // nothing is printed
 
-// Runs the header read and, when rgb is given, the full decode.
-bool Read(const unsigned char* data, std::size_t size, JpegInfo& info,
-          std::vector<unsigned char>* rgb) {
+// Where a full decode goes: RGB rows to a sink, or BGRX pixels to a buffer.
+struct Target {
+  const JpegRowSink* row = nullptr;
+  unsigned char* pixels = nullptr;
+  std::size_t stride = 0;
+  int width = 0, height = 0;  // the picture expected
+  int band_rows = 0;          // rows the buffer holds
+  const JpegBandSink* band_done = nullptr;
+};
+
+// Runs the header read and, when a target is given, the full decode.
+bool Read(const unsigned char* data, std::size_t size, JpegInfo& info, const Target* target) {
   info = JpegInfo{};
   if (data == nullptr || size == 0) return false;
   jpeg_decompress_struct cinfo;
@@ -35,7 +45,6 @@ bool Read(const unsigned char* data, std::size_t size, JpegInfo& info,
   err.base.output_message = OnMessage;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    if (rgb != nullptr) rgb->clear();
     return false;
   }
   jpeg_create_decompress(&cinfo);
@@ -43,22 +52,42 @@ bool Read(const unsigned char* data, std::size_t size, JpegInfo& info,
   jpeg_read_header(&cinfo, TRUE);
   info.width = static_cast<int>(cinfo.image_width);
   info.height = static_cast<int>(cinfo.image_height);
-  if (rgb != nullptr) {
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 3;
-    rgb->assign(stride * cinfo.output_height, 255);
-    while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = rgb->data() + stride * cinfo.output_scanline;
-      jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    // A truncated picture decodes with warnings; treat it as damaged.
-    if (err.base.num_warnings != 0) {
+  if (target != nullptr && target->pixels != nullptr) {
+    if (info.width != target->width || info.height != target->height) {
       jpeg_destroy_decompress(&cinfo);
-      rgb->clear();
       return false;
     }
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&cinfo);
+    const int band = target->band_rows;
+    int first = 0;
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const int y = static_cast<int>(cinfo.output_scanline);
+      JSAMPROW row = target->pixels + target->stride * static_cast<std::size_t>(y - first);
+      if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+      if (y + 1 - first == band || y + 1 == info.height) {
+        (*target->band_done)(first, y + 1 - first);
+        first = y + 1;
+      }
+    }
+    jpeg_finish_decompress(&cinfo);
+  } else if (target != nullptr) {
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    // One scanline, from libjpeg's own pool: the only copy of pixels held here.
+    JSAMPARRAY line = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                 JPOOL_IMAGE, cinfo.output_width * 3, 1);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const int y = static_cast<int>(cinfo.output_scanline);
+      if (jpeg_read_scanlines(&cinfo, line, 1) != 1) break;
+      (*target->row)(y, line[0]);
+    }
+    jpeg_finish_decompress(&cinfo);
+  }
+  // A truncated picture decodes with warnings; treat it as damaged.
+  if (target != nullptr && err.base.num_warnings != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
   }
   jpeg_destroy_decompress(&cinfo);
   info.ok = true;
@@ -75,7 +104,51 @@ JpegInfo ReadJpegHeader(const unsigned char* data, std::size_t size) {
 
 bool DecodeJpeg(const unsigned char* data, std::size_t size, JpegInfo& info,
                 std::vector<unsigned char>& rgb) {
-  return Read(data, size, info, &rgb);
+  rgb.clear();
+  std::size_t stride = 0;
+  const JpegRowSink sink = [&](int y, const unsigned char* samples) {
+    if (rgb.empty()) {
+      stride = static_cast<std::size_t>(info.width) * 3;
+      rgb.assign(stride * static_cast<std::size_t>(info.height), 255);
+    }
+    std::copy(samples, samples + stride, rgb.begin() + static_cast<std::ptrdiff_t>(stride * y));
+  };
+  Target target;
+  target.row = &sink;
+  if (!Read(data, size, info, &target)) {
+    rgb.clear();
+    return false;
+  }
+  return true;
+}
+
+bool DecodeJpegRows(const unsigned char* data, std::size_t size, JpegInfo& info,
+                    const JpegRowSink& row) {
+  Target target;
+  target.row = &row;
+  return Read(data, size, info, &target);
+}
+
+bool DecodeJpegBgrx(const unsigned char* data, std::size_t size, int width, int height,
+                    unsigned char* pixels, std::size_t stride) {
+  return DecodeJpegBgrxBands(data, size, width, height, pixels, stride, height, [](int, int) {});
+}
+
+bool DecodeJpegBgrxBands(const unsigned char* data, std::size_t size, int width, int height,
+                         unsigned char* pixels, std::size_t stride, int band_rows,
+                         const JpegBandSink& band_done) {
+  if (pixels == nullptr || stride < static_cast<std::size_t>(width) * 4 || band_rows < 1) {
+    return false;
+  }
+  JpegInfo info;
+  Target target;
+  target.pixels = pixels;
+  target.stride = stride;
+  target.width = width;
+  target.height = height;
+  target.band_rows = band_rows;
+  target.band_done = &band_done;
+  return Read(data, size, info, &target);
 }
 
 }  // namespace widgets

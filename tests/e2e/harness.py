@@ -130,8 +130,9 @@ class Desktop:
 
     TOOLS = ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo")
 
-    def __init__(self, artifacts):
+    def __init__(self, artifacts, server_args=()):
         self.artifacts = artifacts
+        self.server_args = list(server_args)  # more Xvfb options
         os.makedirs(artifacts, exist_ok=True)
         # openbox's settings and cache stay with the run, not in the user's home.
         self.home = os.path.join(artifacts, "home")
@@ -209,7 +210,7 @@ class Desktop:
             # under the next one.
             self.xvfb = self.spawn(["Xvfb", ":%d" % number, "-displayfd", str(w), "-noreset",
                                     "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
-                                    "-nolisten", "tcp"],
+                                    "-nolisten", "tcp", *self.server_args],
                                    "xvfb", env=dict(os.environ), pass_fds=(w,))
             os.close(w)
             text = b""

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "error_box.h"
+#include "fonts.h"
 #include "native.h"
 #include "x11_window.h"
 
@@ -25,6 +26,8 @@ std::string RunningFile() {
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
+void IgnoreWarning(const char*, ...) {}
+
 }  // namespace
 
 bool Application::Initialize(const char* fallback_title) {
@@ -35,12 +38,24 @@ bool Application::Initialize(const char* fallback_title) {
                  name != nullptr ? name : "");
     return false;
   }
+  // Before anything asks for a font: the program's own font configuration.
+  InstallFontConfig();
+  x11::InternAtoms(display);
+  // The program takes no keys, so it opens no input method. FLTK 1.3 opens
+  // one in fl_open_display whenever XOpenIM succeeds, and Xlib's "none" still
+  // means its built-in method (a compose table, a font set and an input
+  // context). A modifier naming a server that no one registers makes XOpenIM
+  // fail after one look at the root window; FLTK then carries on without one
+  // and decodes keys with XLookupString. Its warning about that is no fault.
+  XSetLocaleModifiers("@im=_fractions_no_input_method");
+  const auto warning = Fl::warning;
+  Fl::warning = IgnoreWarning;
   fl_open_display(display);
+  Fl::warning = warning;
   // The title follows the running file; the build's name serves if the file
   // cannot be read.
   title_ = TitleFromFileName(RunningFile());
   if (title_.empty()) title_ = fallback_title;
-  Fl::visible_focus(0);
   return true;
 }
 

@@ -1,10 +1,13 @@
 // The main form on X11: size hints, frame and stacking requests, centring by
-// the outer size once the window manager has framed the window.
+// the outer size the window manager tells before the window is mapped.
+// Fl_X, FLTK's record of a shown window, carries the exposed region that a
+// window's own flush() must take over.
+#define FL_INTERNALS
 #include <FL/Fl.H>
 #include <FL/Fl_Pixmap.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
-#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,20 +19,6 @@
 namespace widgets {
 
 namespace {
-
-bool WindowManagerRunning() {
-  const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, rest = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1,
-                                        False, XA_WINDOW, &type, &format, &count, &rest, &data);
-  const bool running = status == Success && count == 1;
-  if (data != nullptr) XFree(data);
-  return running;
-}
 
 int Centre(int desktop, int outer) {
   return std::max(0, (desktop - outer) / 2);
@@ -48,7 +37,7 @@ Form::~Form() {
 }
 
 Form::Impl::Impl(Form& owner, int client_width, int client_height)
-    : Fl_Double_Window(client_width, client_height), owner(owner) {
+    : Fl_Window(client_width, client_height), owner(owner) {
   end();
   container.group = this;
   label(owner.Caption().c_str());
@@ -79,9 +68,18 @@ void Form::ShowCentred(const char* class_name, const char* const* icon_xpm) {
 
   int desktop_w = 0, desktop_h = 0;
   x11::DesktopSize(desktop_w, desktop_h);
-  // Without a frame yet, centre the client area; corrected below once the
-  // window manager tells the frame's size.
-  win.position(Centre(desktop_w, win.w()), Centre(desktop_h, win.h()));
+  // The window goes on the screen already centred by its outer size: the
+  // window manager tells the frame it will give before the window is mapped.
+  // A manager that cannot tell gets the client area centred first and the
+  // frame moved once it is known.
+  int l = 0, r = 0, t = 0, b = 0;
+  x11::FrameHints hints;
+  hints.width = win.w();
+  hints.height = win.h();
+  const bool managed = x11::WindowManagerRunning();
+  const bool known = managed && x11::FrameExtentsBeforeMapping(hints, 1000, l, r, t, b);
+  // The window's gravity is static: the position is the client area's.
+  win.position(Centre(desktop_w, win.w() + l + r) + l, Centre(desktop_h, win.h() + t + b) + t);
   win.force_position(1);
 
   // Hold the window manager off while the window is created and mapped, so
@@ -95,14 +93,17 @@ void Form::ShowCentred(const char* class_name, const char* const* icon_xpm) {
   XUngrabServer(fl_display);
   XFlush(fl_display);
 
-  if (!WindowManagerRunning()) return;
-  int l = 0, r = 0, t = 0, b = 0;
+  if (known || !managed) return;
   // The window manager sets the extents once it has framed the window; the
-  // loop keeps painting meanwhile, so the first frame is not held up.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-  while (!x11::FrameExtents(xid, l, r, t, b) && std::chrono::steady_clock::now() < deadline) {
+  // loop keeps painting meanwhile, so the first frame is not held up. No
+  // extents in time: the client area stays centred rather than guessing.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+  bool framed = false;
+  while (!(framed = x11::FrameExtents(xid, l, r, t, b)) &&
+         std::chrono::steady_clock::now() < deadline) {
     Fl::wait(0.005);
   }
+  if (!framed) return;
   const int frame_x = Centre(desktop_w, win.w() + l + r);
   const int frame_y = Centre(desktop_h, win.h() + t + b);
   x11::MoveFrame(xid, frame_x, frame_y);
@@ -128,8 +129,44 @@ int Form::Impl::handle(int event) {
     case FL_SHORTCUT:
       return 1;  // no key does anything here
     default:
-      return Fl_Double_Window::handle(event);
+      return Fl_Window::handle(event);
   }
+}
+
+void Form::Impl::flush() {
+  if (!painted) {
+    // Creating a back buffer would hold up the first frame for nothing:
+    // nothing was on the window before it to flicker.
+    Fl_Window::flush();
+    painted = true;
+    return;
+  }
+  make_current();
+  Fl_X* x = Fl_X::i(this);
+  if (back_buffer == 0) {
+    back_buffer = fl_create_offscreen(w(), h());
+    // The new buffer holds nothing yet: draw it whole.
+    if (x->region != nullptr) XDestroyRegion(x->region);
+    x->region = nullptr;
+    damage(FL_DAMAGE_ALL);
+  }
+  fl_clip_region(x->region);
+  x->region = nullptr;
+  if (damage() & ~FL_DAMAGE_EXPOSE) {
+    fl_begin_offscreen(back_buffer);
+    draw();
+    fl_end_offscreen();
+  }
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  fl_clip_box(0, 0, w(), h(), cx, cy, cw, ch);
+  fl_copy_offscreen(cx, cy, cw, ch, back_buffer, cx, cy);
+}
+
+void Form::Impl::hide() {
+  if (back_buffer != 0) fl_delete_offscreen(back_buffer);
+  back_buffer = 0;
+  painted = false;
+  Fl_Window::hide();
 }
 
 }  // namespace widgets

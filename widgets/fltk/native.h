@@ -59,15 +59,21 @@ struct PushButton::Impl : ButtonView {
   using ButtonView::ButtonView;
 };
 
-struct Form::Impl : Fl_Double_Window {
+// The first frame goes straight to the window, as soon as possible; every
+// later one is drawn off screen and copied, so that no repaint flickers.
+struct Form::Impl : Fl_Window {
   Impl(Form& owner, int client_width, int client_height);
   int handle(int event) override;
+  void flush() override;
+  void hide() override;
   using Fl_Window::force_position;
 
   Form& owner;
   Container::Impl container;
   std::string class_name;
   std::unique_ptr<Fl_RGB_Image> icon_image;
+  bool painted = false;           // the first frame is on the screen
+  unsigned long back_buffer = 0;  // where later frames are drawn
 };
 
 struct GroupBox::Impl : Fl_Group {
@@ -115,8 +121,7 @@ struct JpegImage::Impl : Fl_Widget {
   const unsigned char* data_;
   std::size_t size_;
   bool tried_ = false;
-  std::vector<unsigned char> pixels_;
-  std::unique_ptr<Fl_RGB_Image> image_;
+  unsigned long pixmap_ = 0;  // the decoded picture, kept on the X server
 };
 
 }  // namespace widgets

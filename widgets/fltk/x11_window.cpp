@@ -5,31 +5,115 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace widgets {
 namespace x11 {
 
 namespace {
 
-Atom Intern(const char* name) {
-  return XInternAtom(fl_display, name, False);
+// Every atom this back end uses, interned together at start-up.
+enum AtomId {
+  kNetWmState,
+  kNetWmStateAbove,
+  kMotifWmHints,
+  kNetWmWindowType,
+  kNetWmWindowTypeDialog,
+  kUtf8String,
+  kNetFrameExtents,
+  kNetRequestFrameExtents,
+  kNetMoveResizeWindow,
+  kNetSupportingWmCheck,
+  kNetSupported,
+  kAtomCount
+};
+const char* kAtomNames[kAtomCount] = {"_NET_WM_STATE",
+                                      "_NET_WM_STATE_ABOVE",
+                                      "_MOTIF_WM_HINTS",
+                                      "_NET_WM_WINDOW_TYPE",
+                                      "_NET_WM_WINDOW_TYPE_DIALOG",
+                                      "UTF8_STRING",
+                                      "_NET_FRAME_EXTENTS",
+                                      "_NET_REQUEST_FRAME_EXTENTS",
+                                      "_NET_MOVERESIZE_WINDOW",
+                                      "_NET_SUPPORTING_WM_CHECK",
+                                      "_NET_SUPPORTED"};
+
+// The atoms FLTK 1.3's fl_open_display interns one round trip each, and the
+// one XSetWMProperties asks for when FLTK makes the window. Xlib keeps every
+// interned atom in a cache that XInternAtom consults first, so interning them
+// here, in the same single request, saves those round trips.
+const char* kToolkitAtomNames[] = {"WM_LOCALE_NAME",
+                                   "WM_DELETE_WINDOW",
+                                   "WM_PROTOCOLS",
+                                   "TARGETS",
+                                   "CLIPBOARD",
+                                   "TIMESTAMP",
+                                   "PRIMARY_TIMESTAMP",
+                                   "CLIPBOARD_TIMESTAMP",
+                                   "XdndAware",
+                                   "XdndSelection",
+                                   "XdndEnter",
+                                   "XdndTypeList",
+                                   "XdndPosition",
+                                   "XdndLeave",
+                                   "XdndDrop",
+                                   "XdndStatus",
+                                   "XdndActionCopy",
+                                   "XdndFinished",
+                                   "text/uri-list",
+                                   "text/plain;charset=UTF-8",
+                                   "text/plain;charset=utf-8",
+                                   "text/plain",
+                                   "TEXT",
+                                   "COMPOUND_TEXT",
+                                   "image/bmp",
+                                   "image/png",
+                                   "INCR",
+                                   "_NET_WM_PID",
+                                   "_NET_WM_NAME",
+                                   "_NET_WM_ICON_NAME",
+                                   "_NET_WM_STATE_FULLSCREEN",
+                                   "_NET_WM_FULLSCREEN_MONITORS",
+                                   "_NET_WORKAREA",
+                                   "_NET_WM_ICON",
+                                   "_NET_ACTIVE_WINDOW"};
+
+Atom g_atoms[kAtomCount];
+
+Atom Intern(AtomId id) {
+  if (g_atoms[id] == None) g_atoms[id] = XInternAtom(fl_display, kAtomNames[id], False);
+  return g_atoms[id];
 }
 
 }  // namespace
 
+void InternAtoms(Display* display) {
+  constexpr int kToolkit = sizeof kToolkitAtomNames / sizeof kToolkitAtomNames[0];
+  char* names[kAtomCount + kToolkit];
+  Atom atoms[kAtomCount + kToolkit];
+  for (int i = 0; i < kAtomCount; ++i) names[i] = const_cast<char*>(kAtomNames[i]);
+  for (int i = 0; i < kToolkit; ++i)
+    names[kAtomCount + i] = const_cast<char*>(kToolkitAtomNames[i]);
+  if (XInternAtoms(display, names, kAtomCount + kToolkit, False, atoms) == 0) return;
+  for (int i = 0; i < kAtomCount; ++i) g_atoms[i] = atoms[i];
+}
+
 void SetInitialAbove(unsigned long window) {
   if (fl_display == nullptr || window == 0) return;
-  const Atom above = Intern("_NET_WM_STATE_ABOVE");
-  XChangeProperty(fl_display, window, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
+  const Atom above = Intern(kNetWmStateAbove);
+  XChangeProperty(fl_display, window, Intern(kNetWmState), XA_ATOM, 32, PropModeAppend,
                   reinterpret_cast<const unsigned char*>(&above), 1);
 }
 
 void SetAbove(unsigned long window, bool on) {
   if (fl_display == nullptr || window == 0) return;
-  const Atom state = Intern("_NET_WM_STATE");
-  const Atom above = Intern("_NET_WM_STATE_ABOVE");
+  const Atom state = Intern(kNetWmState);
+  const Atom above = Intern(kNetWmStateAbove);
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
@@ -52,19 +136,19 @@ void SetDialogFrame(unsigned long window) {
   constexpr long kDecorBorder = 1L << 1, kDecorTitle = 1L << 3, kDecorMenu = 1L << 4;
   long hints[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose,
                    kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
-  const Atom motif = Intern("_MOTIF_WM_HINTS");
+  const Atom motif = Intern(kMotifWmHints);
   XChangeProperty(fl_display, window, motif, motif, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(hints), 5);
   // Window managers that let Motif hints keep the minimise command honour
   // the dialog type instead.
-  const Atom dialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
-  XChangeProperty(fl_display, window, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+  const Atom dialog = Intern(kNetWmWindowTypeDialog);
+  XChangeProperty(fl_display, window, Intern(kNetWmWindowType), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&dialog), 1);
 }
 
 void SetUtf8Name(unsigned long window, const char* name) {
   if (fl_display == nullptr || window == 0 || name == nullptr) return;
-  XChangeProperty(fl_display, window, XA_WM_NAME, Intern("UTF8_STRING"), 8, PropModeReplace,
+  XChangeProperty(fl_display, window, XA_WM_NAME, Intern(kUtf8String), 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(name),
                   static_cast<int>(std::strlen(name)));
 }
@@ -76,8 +160,8 @@ bool FrameExtents(unsigned long window, int& left, int& right, int& top, int& bo
   int format = 0;
   unsigned long count = 0, rest = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(fl_display, window, Intern("_NET_FRAME_EXTENTS"), 0, 4,
-                                        False, XA_CARDINAL, &type, &format, &count, &rest, &data);
+  const int status = XGetWindowProperty(fl_display, window, Intern(kNetFrameExtents), 0, 4, False,
+                                        XA_CARDINAL, &type, &format, &count, &rest, &data);
   const bool ok = status == Success && type == XA_CARDINAL && format == 32 && count == 4;
   if (ok) {
     const long* v = reinterpret_cast<const long*>(data);
@@ -98,7 +182,7 @@ void MoveFrame(unsigned long window, int x, int y) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
-  e.xclient.message_type = Intern("_NET_MOVERESIZE_WINDOW");
+  e.xclient.message_type = Intern(kNetMoveResizeWindow);
   e.xclient.format = 32;
   e.xclient.data.l[0] = kNorthWest | kSetX | kSetY | kFromApplication;
   e.xclient.data.l[1] = x;
@@ -116,6 +200,102 @@ void DesktopSize(int& width, int& height) {
 void SetTransientFor(unsigned long window, unsigned long owner) {
   if (fl_display == nullptr || window == 0 || owner == 0) return;
   XSetTransientForHint(fl_display, window, owner);
+}
+
+}  // namespace x11
+}  // namespace widgets
+
+namespace widgets {
+namespace x11 {
+
+namespace {
+
+// A property of the root window as a list of 32-bit values.
+bool RootLongs(Atom property, Atom type, std::vector<long>& out) {
+  out.clear();
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), property, 0,
+                                        4096, False, type, &actual, &format, &count, &rest, &data);
+  const bool ok = status == Success && actual == type && format == 32;
+  if (ok) {
+    const long* v = reinterpret_cast<const long*>(data);
+    out.assign(v, v + count);
+  }
+  if (data != nullptr) XFree(data);
+  return ok;
+}
+
+struct PropertyOf {
+  Window window;
+  Atom property;
+};
+
+Bool IsPropertyNotify(Display*, XEvent* e, XPointer arg) {
+  const auto* want = reinterpret_cast<const PropertyOf*>(arg);
+  return e->type == PropertyNotify && e->xproperty.window == want->window &&
+         e->xproperty.atom == want->property;
+}
+
+}  // namespace
+
+bool WindowManagerRunning() {
+  if (fl_display == nullptr) return false;
+  std::vector<long> check;
+  return RootLongs(Intern(kNetSupportingWmCheck), XA_WINDOW, check) && check.size() == 1;
+}
+
+bool FrameExtentsBeforeMapping(const FrameHints& hints, int timeout_ms, int& left, int& right,
+                               int& top, int& bottom) {
+  left = right = top = bottom = 0;
+  if (fl_display == nullptr) return false;
+  std::vector<long> supported;
+  if (!RootLongs(Intern(kNetSupported), XA_ATOM, supported)) {
+    return false;
+  }
+  const Atom request = Intern(kNetRequestFrameExtents);
+  bool answers = false;
+  for (long a : supported) answers = answers || static_cast<Atom>(a) == request;
+  if (!answers) return false;
+
+  // The frame depends on the decorations and the window type only, so an
+  // unmapped stand-in with the same hints gets the frame the window will get.
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  const Window probe =
+      XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), 0, 0,
+                    static_cast<unsigned>(hints.width), static_cast<unsigned>(hints.height), 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attributes);
+  if (hints.dialog_frame) SetDialogFrame(probe);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = probe;
+  e.xclient.message_type = request;
+  e.xclient.format = 32;
+  XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(fl_display);
+
+  PropertyOf want{probe, Intern(kNetFrameExtents)};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  bool got = false;
+  for (;;) {
+    XEvent event;
+    if (XCheckIfEvent(fl_display, &event, IsPropertyNotify, reinterpret_cast<XPointer>(&want))) {
+      got = FrameExtents(probe, left, right, top, bottom);
+      if (got) break;
+      continue;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    pollfd fd{ConnectionNumber(fl_display), POLLIN, 0};
+    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    poll(&fd, 1, static_cast<int>(rest.count()) + 1);
+  }
+  XDestroyWindow(fl_display, probe);
+  return got;
 }
 
 }  // namespace x11

@@ -2,8 +2,28 @@
 // hints). Kept apart so another back end can replace them.
 #pragma once
 
+typedef struct _XDisplay Display;
+
 namespace widgets {
 namespace x11 {
+
+// Interns every atom this back end and FLTK use in one request; call once
+// the display is open and before FLTK sets itself up on it.
+void InternAtoms(Display* display);
+// Whether a window manager has announced itself on the root window.
+bool WindowManagerRunning();
+
+// What decides the frame a window manager gives a window.
+struct FrameHints {
+  int width = 1, height = 1;
+  bool dialog_frame = true;
+};
+// Asks the window manager for the frame it will give a window with these
+// hints, before any window is mapped (EWMH _NET_REQUEST_FRAME_EXTENTS), and
+// waits up to `timeout_ms` for the answer. False if the running manager
+// does not offer the request or does not answer in time.
+bool FrameExtentsBeforeMapping(const FrameHints& hints, int timeout_ms, int& left, int& right,
+                               int& top, int& bottom);
 
 // The state a window manager reads when it takes the window on.
 void SetInitialAbove(unsigned long window);
