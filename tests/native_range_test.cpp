@@ -81,7 +81,9 @@ TEST(VisibleRun, GivesExactlyTheCharactersThatMeetTheRange) {
     const TextRun run = VisibleRun(digits, row.x, 240, row.from, row.to, a);
     EXPECT_EQ(run.begin, row.begin);
     EXPECT_EQ(run.end, row.end);
-    if (!run.empty()) EXPECT_EQ(run.x, row.run_x);
+    if (!run.empty()) {
+      EXPECT_EQ(run.x, row.run_x);
+    }
   }
 }
 
