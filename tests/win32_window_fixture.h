@@ -16,7 +16,7 @@
 #include "native.h"
 #include "scripted_random.h"
 
-inline void InitializeOnce() {
+inline void OpenDisplayOnce() {
   static const bool ok = widgets::Application::Instance().Initialize("win32_window_test");
   ASSERT_TRUE(ok);
 }

@@ -8,52 +8,12 @@
 
 #include "integer_text.h"
 #include "win32_window_fixture.h"
+#include "window_test_cases.h"
 
 using exercise::Operation;
 using widgets::Label;
 
-namespace {
-
-// Window coordinates of a point given in GroupBox1's coordinates.
-constexpr int kBoxX = 8, kBoxY = 8;
-// The keypad box inside GroupBox1.
-constexpr int kPadX = kBoxX + 445;
-
-// 7/12 + 9/12 for addition; 9/12 _ 7/12 for subtraction.
-std::vector<int> WorkedExampleDraws(Operation op) {
-  return op == Operation::Addition ? std::vector<int>{5, 10, 7} : std::vector<int>{7, 5, 10};
-}
-
-// A task none of whose numbers is 12, so a design placeholder would show.
-std::vector<int> PlainDraws(Operation op) {
-  return op == Operation::Addition ? std::vector<int>{5, 7, 3} : std::vector<int>{7, 3, 7};
-}
-
-struct Geometry {
-  int left, width;
-};
-
-Geometry Of(const Label* l) {
-  return {l->model().Left(), l->model().Width()};
-}
-Geometry Of(const widgets::Shape* s) {
-  return {s->model().Left(), s->model().Width()};
-}
-
-void ExpectGeometry(Geometry got, int left, int width, const char* what) {
-  EXPECT_EQ(got.left, left) << what;
-  EXPECT_EQ(got.width, width) << what;
-}
-
-std::vector<std::string> AllCaptions(window::TForm1& f) {
-  std::vector<std::string> out;
-  for (Label* l : {f.Lbl_ch1, f.Lbl_zn1, f.Lbl_pl1, f.Lbl_ch2, f.Lbl_zn2, f.Lbl_r1, f.Lbl_ch3,
-                   f.Lbl_zn3, f.Lbl_pl2, f.Lbl_ch4, f.Lbl_r2, f.Lbl_ch5, f.Lbl_zn5, f.Lbl_zad,
-                   f.Lbl_osh, f.Nod_ver, f.Label1, f.Label6}) {
-    out.push_back(l->model().Caption());
-  }
-  return out;
-}
+namespace window_test_cases {
 
 std::vector<int> AllGeometry(window::TForm1& f) {
   std::vector<int> out;
@@ -71,21 +31,15 @@ std::vector<int> AllGeometry(window::TForm1& f) {
 // The icon a message box shows, from its icon control.
 BOOL CALLBACK FindIcon(HWND child, LPARAM out) {
   if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-    *reinterpret_cast<HICON*>(out) = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+    *reinterpret_cast<HICON*>(out) =
+        reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
   }
   return TRUE;
 }
 
-const char* Name(Operation op) {
-  return op == Operation::Addition ? "addition" : "subtraction";
-}
+}  // namespace window_test_cases
 
-class MainWindow : public ::testing::TestWithParam<Operation> {
- protected:
-  void SetUp() override { InitializeOnce(); }
-};
-
-}  // namespace
+using namespace window_test_cases;
 
 TEST(ScreenTextMetrics, TheFontsMeasureAsOnLinux) {
   struct Row {
@@ -151,26 +105,8 @@ TEST_P(MainWindow, WorkedExampleToThePixel) {
   const bool add = GetParam() == Operation::Addition;
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
-  const int sign = add ? 27 : 24;
 
-  ExpectGeometry(Of(f.Shape1), 190, 48, "Shape1");
-  ExpectGeometry(Of(f.Lbl_ch1), 190, 48, "Lbl_ch1");
-  ExpectGeometry(Of(f.Lbl_zn1), 190, 48, "Lbl_zn1");
-  ExpectGeometry(Of(f.Lbl_pl1), 248, sign, "Lbl_pl1");
-  const int second = 248 + sign + 10;
-  ExpectGeometry(Of(f.Shape2), second, 48, "Shape2");
-  ExpectGeometry(Of(f.Lbl_ch2), second, 48, "Lbl_ch2");
-  ExpectGeometry(Of(f.Lbl_zn2), second, 48, "Lbl_zn2");
-  ExpectGeometry(Of(f.Lbl_r1), second + 58, 27, "Lbl_r1");
-  ExpectGeometry(Of(f.Lbl_ch3), 390, 24, "Lbl_ch3");
-  ExpectGeometry(Of(f.Lbl_pl2), 424, sign, "Lbl_pl2");
-  ExpectGeometry(Of(f.Lbl_ch4), 424 + sign + 10, 24, "Lbl_ch4");
-  ExpectGeometry(Of(f.Shape3), 390, add ? 95 : 92, "Shape3");
-  ExpectGeometry(Of(f.Lbl_zn3), 390, add ? 95 : 92, "Lbl_zn3");
-  ExpectGeometry(Of(f.Lbl_r2), add ? 495 : 492, 27, "Lbl_r2");
-  ExpectGeometry(Of(f.Shape5), add ? 532 : 529, 48, "Shape5");
-  ExpectGeometry(Of(f.Lbl_zn5), add ? 532 : 529, 48, "Lbl_zn5");
-  EXPECT_EQ(f.Lbl_ch5->model().Left(), add ? 532 : 529);
+  ExpectWorkedExampleLine(f, add);
   EXPECT_EQ(f.Lbl_pl1->model().Top(), add ? 72 : 47);
   EXPECT_EQ(f.Lbl_pl2->model().Top(), add ? 50 : 24);
 
@@ -207,33 +143,6 @@ TEST_P(MainWindow, StartStateShowsNoPlaceholder) {
     EXPECT_NE(c, "верно");
   }
   EXPECT_EQ(t.random.seeds, 1);
-}
-
-TEST_P(MainWindow, NextResetAndCounters) {
-  TestWindow t(GetParam(), PlainDraws(GetParam()));
-  window::TForm1& f = t.form;
-  t.random.Append({0, 1, 0, 2, 3, 4, 5, 6, 7});
-  for (int i = 0; i < 3; ++i) Press(f, *f.Btn_dal);
-  EXPECT_EQ(f.Lbl_zad->model().Caption(), "4");
-  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
-
-  Press(f, *f.SpeedButton33);  // "12" is wrong for this task in both programs
-  Press(f, *f.SpeedButton34);
-  Press(f, *f.SpeedButton38);
-  Press(f, *f.SpeedButton38);
-  ASSERT_EQ(f.Lbl_osh->model().Caption(), "2");
-  t.random.Append({8, 9, 10});
-  Press(f, *f.Btn_dal);
-  EXPECT_EQ(f.Lbl_osh->model().Caption(), "2");
-  EXPECT_EQ(f.Nod_ver->model().Caption(), "");
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
-
-  t.random.Append({11, 12, 13});
-  Press(f, *f.SpeedButton2);
-  EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");
-  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
-  EXPECT_EQ(f.Lbl_ch1->model().Caption(), exercise::IntToStr(t.drill.task().Ch1));
-  EXPECT_EQ(t.random.seeds, 1);  // a reset never reseeds
 }
 
 TEST_P(MainWindow, VerdictColoursOnTheScreen) {
@@ -508,7 +417,7 @@ TEST_P(MainWindow, ThemedLookWithVisualStylesClassicWithout) {
   SendMouse(f, WM_LBUTTONUP, 2, 2);
   EXPECT_FALSE(sunken.At(r.left, r.top) == colour(GetSysColor(COLOR_BTNHIGHLIGHT)));
   EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");  // released off the button
-  SendMessageW(hwnd, WM_THEMECHANGED, 0, 0);  // the desktop's style again
+  SendMessageW(hwnd, WM_THEMECHANGED, 0, 0);     // the desktop's style again
   EXPECT_TRUE(native.Themed());
 }
 
@@ -578,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
 // px wide, past what GDI's coordinates and text extents can carry.
 class LongAnswer : public ::testing::Test {
  protected:
-  void SetUp() override { InitializeOnce(); }
+  void SetUp() override { OpenDisplayOnce(); }
 
   // The answer grows to `digits` digits ("123456789" over and over), the
   // last one typed by a real press, as the pupil would.
@@ -618,9 +527,11 @@ TEST_F(LongAnswer, NumeratorAndBarShowAsForAShortOne) {
     const int bar = kBoxY + l.Shape5.Top();
     int differing = 0;
     for (int y = top; y < bottom; ++y)
-      for (int x = 0; x < window::kClientWidth; ++x) differing += !(shot.At(x, y) == short_answer.At(x, y));
+      for (int x = 0; x < window::kClientWidth; ++x)
+        differing += !(shot.At(x, y) == short_answer.At(x, y));
     for (int y : {bar, bar + 1})
-      for (int x = 0; x < window::kClientWidth; ++x) differing += !(shot.At(x, y) == short_answer.At(x, y));
+      for (int x = 0; x < window::kClientWidth; ++x)
+        differing += !(shot.At(x, y) == short_answer.At(x, y));
     EXPECT_EQ(differing, 0);
     const int left = kBoxX + l.Shape5.Left();
     EXPECT_GT(shot.Count(left, top, 200, bottom - top, {0, 0, 0}), 300);
@@ -641,17 +552,16 @@ TEST_F(LongAnswer, ErrorBoxFitsTheWorkAreaAndCanBeAnswered) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     RECT box_rect{};
     std::string shown;
-    MessageBoxWatch watch(widgets::Widen(widgets::Application::Instance().Title()),
-                          [&](HWND box) {
-                            GetWindowRect(box, &box_rect);
-                            const HWND text = GetDlgItem(box, 0xFFFF);
-                            const int n = GetWindowTextLengthW(text);
-                            std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
-                            GetWindowTextW(text, &w[0], n + 1);
-                            w.resize(static_cast<std::size_t>(n));
-                            shown = widgets::Narrow(w);
-                            SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-                          });
+    MessageBoxWatch watch(widgets::Widen(widgets::Application::Instance().Title()), [&](HWND box) {
+      GetWindowRect(box, &box_rect);
+      const HWND text = GetDlgItem(box, 0xFFFF);
+      const int n = GetWindowTextLengthW(text);
+      std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+      GetWindowTextW(text, &w[0], n + 1);
+      w.resize(static_cast<std::size_t>(n));
+      shown = widgets::Narrow(w);
+      SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    });
     Press(f, *f.SpeedButton38);
     ASSERT_EQ(watch.Seen(), 1);
     EXPECT_GE(box_rect.left, work.left);
