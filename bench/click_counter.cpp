@@ -5,16 +5,16 @@
 
 #include <cstdio>
 
+#include "client_window.h"
+
 int main() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   const int screen = DefaultScreen(display);
-  const Window window =
-      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 895, 359, 0,
-                          BlackPixel(display, screen), WhitePixel(display, screen));
-  Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(display, window, &wm_delete, 1);
-  XSelectInput(display, window, ExposureMask | ButtonPressMask | ButtonReleaseMask);
+  const ClientWindow client =
+      CreateClientWindow(display, nullptr, ExposureMask | ButtonPressMask | ButtonReleaseMask);
+  const Window window = client.window;
+  const Atom wm_delete = client.wm_delete;
   const GC gc = XCreateGC(display, window, 0, nullptr);
   XMapWindow(display, window);
 

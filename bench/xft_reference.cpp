@@ -6,17 +6,15 @@
 
 #include <cstring>
 
+#include "client_window.h"
+
 int main() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   const int screen = DefaultScreen(display);
-  const Window window =
-      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 895, 359, 0,
-                          BlackPixel(display, screen), WhitePixel(display, screen));
-  Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(display, window, &wm_delete, 1);
-  XStoreName(display, window, "xft_reference");
-  XSelectInput(display, window, ExposureMask);
+  const ClientWindow client = CreateClientWindow(display, "xft_reference", ExposureMask);
+  const Window window = client.window;
+  const Atom wm_delete = client.wm_delete;
 
   XftFont* font = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, "Times New Roman",
                               XFT_PIXEL_SIZE, XftTypeDouble, 48.0, nullptr);

@@ -2,17 +2,15 @@
 // client size, a filled rectangle, no fonts. It closes on WM_DELETE_WINDOW.
 #include <X11/Xlib.h>
 
+#include "client_window.h"
+
 int main() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   const int screen = DefaultScreen(display);
-  const Window window =
-      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 895, 359, 0,
-                          BlackPixel(display, screen), WhitePixel(display, screen));
-  Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(display, window, &wm_delete, 1);
-  XStoreName(display, window, "xlib_reference");
-  XSelectInput(display, window, ExposureMask);
+  const ClientWindow client = CreateClientWindow(display, "xlib_reference", ExposureMask);
+  const Window window = client.window;
+  const Atom wm_delete = client.wm_delete;
   const GC gc = XCreateGC(display, window, 0, nullptr);
   XSetForeground(display, gc, BlackPixel(display, screen));
   XMapWindow(display, window);

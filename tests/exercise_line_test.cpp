@@ -6,52 +6,19 @@
 
 #include <string>
 
+#include "design_line.h"
 #include "fixed_metrics.h"
 
 using exercise::Task;
-using widgets::Align;
 using widgets::LabelModel;
-using widgets::Rect;
 using widgets::ShapeModel;
 
 namespace {
 
 const FixedMetrics kMetrics;
-constexpr widgets::FontSpec kTimes48{"Times New Roman", 48};
-
-// The line's controls with the form's design-time edges and auto-size modes.
-struct Line {
-  static LabelModel Fraction(int left, int top, bool auto_size = false) {
-    return LabelModel(kMetrics, Rect{left, top, 48, 55}, kTimes48, Align::Center, auto_size, true,
-                      "12");
-  }
-  static LabelModel Sign(int left, int top, const char* caption) {
-    return LabelModel(kMetrics, Rect{left, top, 27, 55}, kTimes48, Align::Left, true, true,
-                      caption);
-  }
-  static ShapeModel Bar(int left, int width) {
-    return ShapeModel(Rect{left, 98, width, 2}, ShapeModel::Kind::Bar);
-  }
-
-  explicit Line(const char* sign) : pl1(Sign(248, 72, sign)), pl2(Sign(432, 50, sign)) {}
-
-  LabelModel ch1 = Fraction(190, 48), zn1 = Fraction(190, 96);
-  ShapeModel bar1 = Bar(190, 20);
-  LabelModel pl1;
-  LabelModel ch2 = Fraction(290, 48), zn2 = Fraction(290, 96);
-  ShapeModel bar2 = Bar(290, 47);
-  LabelModel r1 = Sign(340, 72, "=");
-  LabelModel ch3 = Fraction(390, 48);
-  LabelModel pl2;
-  LabelModel ch4 = Fraction(454, 48);
-  ShapeModel bar3 = Bar(390, 47);
-  LabelModel zn3 = Fraction(390, 96);
-  LabelModel r2 = Sign(444, 72, "=");
-  LabelModel ch5 = Fraction(518, 48, true);
-  ShapeModel bar5 = Bar(518, 47);
-  LabelModel zn5 = Fraction(518, 96);
-  window::ExerciseLine line{ch1, zn1, bar1, pl1, ch2, zn2, bar2, r1, ch3,
-                            pl2, ch4, bar3, zn3, r2,  ch5, bar5, zn5};
+// The line as the form designs it, measured with the fixed widths.
+struct Line : DesignLine {
+  explicit Line(const char* sign) : DesignLine(kMetrics, sign) {}
 };
 
 void ExpectAt(const widgets::ControlModel& c, int left, int width, const char* what) {
@@ -216,8 +183,8 @@ TEST(AnswerFraction, NewTaskAfterAWideAnswerFitsTheDenominatorAgain) {
 TEST(FitFractionBar, TieGoesToTheNamedLabel) {
   for (bool fix_numerator : {false, true}) {
     SCOPED_TRACE(fix_numerator ? "numerator named" : "denominator named");
-    LabelModel num = Line::Fraction(0, 48, true);
-    LabelModel den = Line::Fraction(0, 96, true);
+    LabelModel num = Line::Fraction(kMetrics, 0, 48, true);
+    LabelModel den = Line::Fraction(kMetrics, 0, 96, true);
     ShapeModel bar = Line::Bar(0, 0);
     window::FitFractionBar(num, den, bar, fix_numerator ? num : den);
     EXPECT_EQ(bar.Width(), 48);

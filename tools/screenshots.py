@@ -19,8 +19,8 @@ import zlib
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from e2e import (CHECK, NEUTRAL, calibrate, check, operation, read_task,  # noqa: E402
-                 start, steady_shot, type_answer, verdict_colours, wait_for)
+from e2e import (answer_task, check, operation, start, steady_shot,  # noqa: E402
+                 verdict_colours, wait_for)
 from harness import Desktop  # noqa: E402
 
 # A school morning; any fixed time gives a fixed task.
@@ -48,13 +48,7 @@ def shoot(program, right, out_dir, libfaketime, work):
         env = d.env(LD_PRELOAD=libfaketime, FAKETIME=FROZEN_AT, FAKETIME_DONT_FAKE_MONOTONIC="1",
                     FAKETIME_NO_CACHE="1")
         app = start(d, program, env=env)
-        glyphs = calibrate(app)
-        ch1, ch2 = read_task(app.shot(), glyphs, op)
-        expected = ch1 + ch2 if op == "fractadd" else ch1 - ch2
-        typed = expected if right else expected + 1
-        type_answer(app, glyphs, str(typed))
-        app.click(*CHECK)
-        app.move(*NEUTRAL)
+        ch1, ch2, typed = answer_task(app, op, right)
         check(wait_for(lambda: any(verdict_colours(app.shot())), 10), "no verdict appeared")
         green, red = verdict_colours(steady_shot(app))
         check((green > 0) == right and (red > 0) != right,

@@ -210,6 +210,19 @@ def type_answer(app, glyphs, text):
               % (" ".join(text[:i + 1]), shown[0], text[:i + 1]))
 
 
+def answer_task(app, op, right):
+    """Reads the task off the screen, types its answer (or one more than it,
+    for a wrong answer) and checks it; returns (ch1, ch2, typed)."""
+    glyphs = calibrate(app)
+    ch1, ch2 = read_task(app.shot(), glyphs, op)
+    expected = ch1 + ch2 if op == "fractadd" else ch1 - ch2
+    typed = expected if right else expected + 1
+    type_answer(app, glyphs, str(typed))
+    app.click(*CHECK)
+    app.move(*NEUTRAL)
+    return ch1, ch2, typed
+
+
 # -- helpers for the window as a whole ---------------------------------------
 
 def start(desktop, program, args=(), env=None):
@@ -336,13 +349,7 @@ def answer_case(right):
         with Desktop(artifacts) as d:
             app = start(d, program)
             before = steady_shot(app)
-            glyphs = calibrate(app)
-            ch1, ch2 = read_task(app.shot(), glyphs, op)
-            expected = ch1 + ch2 if op == "fractadd" else ch1 - ch2
-            typed = expected if right else expected + 1
-            type_answer(app, glyphs, str(typed))
-            app.click(*CHECK)
-            app.move(*NEUTRAL)
+            ch1, ch2, typed = answer_task(app, op, right)
             img = wait_for(lambda: (lambda i: i if any(verdict_colours(i)) else None)(app.shot()),
                            10)
             sign = "+" if op == "fractadd" else "-"

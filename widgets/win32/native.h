@@ -18,7 +18,8 @@ namespace widgets {
 std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);
 
-// The font of a spec, created on first use and kept until the process ends.
+// The GDI font for a face name and size, created on first use and kept
+// until the process ends.
 HFONT FontFor(const FontSpec& font);
 
 // Text width and line height in a DC with the font selected.
