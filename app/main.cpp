@@ -20,6 +20,6 @@ int main() {
   exercise::Exercise drill(kOperation, random);
   window::TForm1 form(drill, widgets::ScreenTextMetrics());
   app.SetMainForm(&form);
-  form.ShowMain(kProgram);
+  form.ShowMain();
   return app.Run();
 }

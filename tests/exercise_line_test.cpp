@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "design_line.h"
 #include "fixed_metrics.h"
+#include "line_design.h"
 
 using exercise::Task;
 using widgets::LabelModel;
@@ -17,8 +17,10 @@ namespace {
 
 const FixedMetrics kMetrics;
 // The line as the form designs it, measured with the fixed widths.
-struct Line : DesignLine {
-  explicit Line(const char* sign) : DesignLine(kMetrics, sign) {}
+struct Line : window::DesignedLineModels {
+  explicit Line(const char* sign)
+      : DesignedLineModels(kMetrics, std::string(sign) == "+" ? exercise::Operation::Addition
+                                                              : exercise::Operation::Subtraction) {}
 };
 
 void ExpectAt(const widgets::ControlModel& c, int left, int width, const char* what) {
@@ -183,9 +185,10 @@ TEST(AnswerFraction, NewTaskAfterAWideAnswerFitsTheDenominatorAgain) {
 TEST(FitFractionBar, TieGoesToTheNamedLabel) {
   for (bool fix_numerator : {false, true}) {
     SCOPED_TRACE(fix_numerator ? "numerator named" : "denominator named");
-    LabelModel num = Line::Fraction(kMetrics, 0, 48, true);
-    LabelModel den = Line::Fraction(kMetrics, 0, 96, true);
-    ShapeModel bar = Line::Bar(0, 0);
+    const widgets::FontSpec font{"Times New Roman", 48};
+    LabelModel num(kMetrics, {0, 48, 48, 55}, font, widgets::Align::Center, true, true, "12");
+    LabelModel den(kMetrics, {0, 96, 48, 55}, font, widgets::Align::Center, true, true, "12");
+    ShapeModel bar({0, 98, 0, 2}, ShapeModel::Kind::Bar);
     window::FitFractionBar(num, den, bar, fix_numerator ? num : den);
     EXPECT_EQ(bar.Width(), 48);
     EXPECT_EQ(num.AutoSize(), !fix_numerator);

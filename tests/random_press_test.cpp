@@ -15,8 +15,6 @@ using exercise::Operation;
 
 namespace {
 
-constexpr int kPresses = 100000;
-
 // The drill's own tasks, from a fixed seed so a failure can be replayed.
 class SeededRandom : public exercise::RandomSource {
  public:
@@ -51,18 +49,12 @@ TEST_P(RandomPresses, KeepEveryRule) {
 
   SeededRandom tasks(seed);
   exercise::Exercise drill(op, tasks);
-  widgets::FltkTextMetrics metrics;
-  window::TForm1 f(drill, metrics);
+  window::TForm1 f(drill, widgets::ScreenTextMetrics());
   widgets::Application::Instance().SetMainForm(&f);
-  f.ShowMain("random_press_test");
+  f.ShowMain();
 
   int boxes = 0;
   std::string box_text;
-  widgets::Application::Instance().SetErrorBoxHookForTest([&](widgets::ErrorBox& box) {
-    ++boxes;
-    box_text = box.Text();
-    box.hide();
-  });
 
   // Digits weighted up, so long answers and every fit case come up often.
   std::vector<widgets::PushButton*> keys = {
@@ -75,13 +67,12 @@ TEST_P(RandomPresses, KeepEveryRule) {
 
   Expected want;
   const window::ExerciseLine& l = f.Line();
-  for (int i = 0; i < kPresses; ++i) {
+  for (int i = 0; i < kRandomPresses; ++i) {
     widgets::PushButton* key = keys[pick(presses)];
 
     // What the press must do to the counters, worked out before it runs.
     const std::string typed = f.Lbl_ch5->model().Caption();
     const std::string shown = f.Lbl_zn5->model().Caption();
-    const int boxes_before = boxes;
     bool expect_box = false;
     if (key == f.Btn_dal) ++want.tasks;
     if (key == f.SpeedButton2) want = Expected{};
@@ -95,10 +86,13 @@ TEST_P(RandomPresses, KeepEveryRule) {
       }
     }
 
-    Press(f, *key);
+    const int seen = WithErrorBoxes([&] { Press(f, *key); },
+                                    [&](const ErrorBoxView& box) { box_text = box.text; });
+    boxes += seen;
 
-    ASSERT_EQ(boxes - boxes_before, expect_box ? 1 : 0) << "press " << i;
-    if (expect_box) {
+    ASSERT_EQ(seen, expect_box ? 1 : 0) << "press " << i;
+    if (expect_box && typed.size() <= 20) {
+      // A long answer's message is wrapped or shortened to fit the screen.
       ASSERT_EQ(box_text, "'" + typed + "' is not a valid integer value.");
     }
     const std::string& answer = f.Lbl_ch5->model().Caption();
@@ -122,7 +116,6 @@ TEST_P(RandomPresses, KeepEveryRule) {
     ASSERT_EQ(l.Lbl_ch1.Left(), 190);
     ASSERT_EQ(l.Lbl_ch3.Left(), 390);
   }
-  widgets::Application::Instance().SetErrorBoxHookForTest(nullptr);
   widgets::Application::Instance().SetMainForm(nullptr);
   f.Close();
   EXPECT_GT(boxes, 0);  // the error path was exercised too

@@ -122,4 +122,213 @@ TEST_P(MainWindow, NextResetAndCounters) {
   EXPECT_EQ(t.random.seeds, 1);  // a reset never reseeds
 }
 
+TEST_P(MainWindow, WorkedExampleToThePixel) {
+  const bool add = GetParam() == Operation::Addition;
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+
+  ExpectWorkedExampleLine(f, add);
+  // Tops and heights come from the form and never move.
+  EXPECT_EQ(f.Lbl_pl1->model().Top(), add ? 72 : 47);
+  EXPECT_EQ(f.Lbl_pl2->model().Top(), add ? 50 : 24);
+  EXPECT_EQ(f.Shape3->model().Top(), 98);
+  EXPECT_EQ(f.Shape3->model().Height(), 2);
+
+  // Every bar is a solid 2-px black line across its whole width and no
+  // further, in window coordinates (GroupBox1 sits at 8, 8).
+  Snapshot shot(f);
+  for (const widgets::Shape* bar : {f.Shape1, f.Shape2, f.Shape3, f.Shape5}) {
+    const widgets::Rect& r = bar->model().Bounds();
+    EXPECT_EQ(shot.Count(kBoxX + r.left, kBoxY + r.top, r.width, 2, {0, 0, 0}), r.width * 2);
+    EXPECT_NE(shot.Count(kBoxX + r.right(), kBoxY + r.top, 1, 2, {0, 0, 0}), 2);
+    EXPECT_NE(shot.Count(kBoxX + r.left - 1, kBoxY + r.top, 1, 2, {0, 0, 0}), 2);
+  }
+  // The counter frames: grey outline, rounded corners left white.
+  const widgets::Rect& frame = f.Shape6->model().Bounds();
+  EXPECT_TRUE((shot.At(kBoxX + frame.left + frame.width / 2, kBoxY + frame.top) ==
+               Snapshot::Rgb{128, 128, 128}));
+  EXPECT_TRUE((shot.At(kBoxX + frame.left, kBoxY + frame.top) == Snapshot::Rgb{255, 255, 255}));
+}
+
+TEST_P(MainWindow, StartStateShowsNoPlaceholder) {
+  const bool add = GetParam() == Operation::Addition;
+  TestWindow t(GetParam(), PlainDraws(GetParam()));
+  window::TForm1& f = t.form;
+  EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "");
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+  EXPECT_EQ(f.Lbl_zn5->model().Caption(), exercise::IntToStr(t.drill.task().Zn1));
+  EXPECT_EQ(f.Lbl_pl1->model().Caption(), add ? "+" : "_");
+  EXPECT_EQ(f.Lbl_pl2->model().Caption(), add ? "+" : "_");
+  EXPECT_EQ(f.Lbl_ch3->model().Caption(), exercise::IntToStr(t.drill.task().Ch1));
+  EXPECT_EQ(f.Lbl_ch4->model().Caption(), exercise::IntToStr(t.drill.task().Ch2));
+  for (const std::string& c : AllCaptions(f)) {
+    EXPECT_NE(c, "12");
+    EXPECT_NE(c, "1,2");
+    EXPECT_NE(c, "верно");
+  }
+  EXPECT_EQ(f.GroupBox1->Title(), add ? "Сложение дробей с одинаковыми знаменателями"
+                                      : "Вычитание дробей с одинаковыми знаменателями");
+  EXPECT_EQ(f.GB_01->Title(), add ? "сумма" : "разность");
+  EXPECT_EQ(f.Caption(), "Обыкновенные дроби");
+  EXPECT_EQ(t.random.seeds, 1);
+}
+
+TEST_P(MainWindow, VerdictColoursAndRightEdge) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const bool add = GetParam() == Operation::Addition;
+  // The right answer: 16 for 7 + 9, 2 for 9 - 7.
+  if (add) {
+    Press(f, *f.SpeedButton33);
+    Press(f, *f.SpeedButton32);
+  } else {
+    Press(f, *f.SpeedButton34);
+  }
+  Press(f, *f.SpeedButton38);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "верно");
+  EXPECT_TRUE(f.Nod_ver->model().FontColor() == window::clGreen);
+  EXPECT_EQ(f.Nod_ver->model().Bounds().right(), 128);
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+  {
+    Snapshot shot(f);
+    const widgets::Rect v = OnScreen(*f.Nod_ver);
+    EXPECT_GT(shot.Count(v, {0, 128, 0}), 20);
+    EXPECT_EQ(shot.Count(v, {255, 0, 0}), 0);
+  }
+  const int narrow = f.Nod_ver->model().Width();
+
+  Press(f, *f.SpeedButton37);
+  Press(f, *f.SpeedButton29);  // "9" is wrong in both
+  Press(f, *f.SpeedButton38);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "ошибка");
+  EXPECT_TRUE(f.Nod_ver->model().FontColor() == window::clRed);
+  EXPECT_EQ(f.Nod_ver->model().Bounds().right(), 128);
+  EXPECT_GT(f.Nod_ver->model().Width(), narrow);  // grows to the left
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "1");
+  {
+    Snapshot shot(f);
+    const widgets::Rect v = OnScreen(*f.Nod_ver);
+    EXPECT_EQ(v.right(), kPadX + 128);
+    EXPECT_GT(shot.Count(v, {255, 0, 0}), 20);
+    EXPECT_EQ(shot.Count(v, {0, 128, 0}), 0);
+  }
+
+  // Typing keeps the verdict; a new task empties it but keeps its colour.
+  Press(f, *f.SpeedButton31);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "ошибка");
+  t.random.Append({0, 1, 0});
+  Press(f, *f.Btn_dal);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "");
+  EXPECT_TRUE(f.Nod_ver->model().FontColor() == window::clRed);
+}
+
+TEST_P(MainWindow, AnswerFractionAfterDigitsClearAndReduction) {
+  // A task over 8 whose answer numerator is 6 in both programs.
+  const bool add = GetParam() == Operation::Addition;
+  TestWindow t(GetParam(), add ? std::vector<int>{0, 6, 2} : std::vector<int>{7, 1, 6});
+  window::TForm1& f = t.form;
+  ASSERT_EQ(f.Lbl_zn5->model().Caption(), "8");
+  const int left = f.Shape5->model().Left();
+  EXPECT_EQ(f.Shape5->model().Width(), 24);
+
+  Press(f, *f.SpeedButton36);  // a leading "0" is refused and nothing is refitted
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+  EXPECT_EQ(f.Shape5->model().Width(), 24);
+
+  Press(f, *f.SpeedButton32);  // "6": equal widths, the denominator label is fixed
+  EXPECT_EQ(f.Shape5->model().Width(), 24);
+  EXPECT_FALSE(f.Lbl_zn5->model().AutoSize());
+  EXPECT_TRUE(f.Lbl_ch5->model().AutoSize());
+
+  Press(f, *f.SpeedButton36);  // "60": wider numerator
+  EXPECT_EQ(f.Shape5->model().Width(), 48);
+  EXPECT_EQ(f.Lbl_zn5->model().Width(), 48);
+  Press(f, *f.SpeedButton37);  // "<<<": empty, the bar stays wide
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+  EXPECT_EQ(f.Shape5->model().Width(), 48);
+
+  Press(f, *f.SpeedButton32);  // "6" again, then reduce 6/8 to 3/4
+  Press(f, *f.SpeedButton1);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "3");
+  EXPECT_EQ(f.Lbl_zn5->model().Caption(), "4");
+  EXPECT_EQ(f.Shape5->model().Width(), 24);
+  EXPECT_FALSE(f.Lbl_ch5->model().AutoSize());  // the tie fixes the numerator here
+  Press(f, *f.SpeedButton38);
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "верно");  // 3/4 equals 6/8
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+
+  Press(f, *f.SpeedButton34);  // "32" over "4"
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "32");
+  EXPECT_EQ(f.Shape5->model().Width(), 48);
+  EXPECT_EQ(f.Shape5->model().Left(), left);
+  EXPECT_EQ(f.Lbl_ch5->model().Left(), left);
+  EXPECT_EQ(f.Lbl_zn5->model().Left(), left);
+
+  // On the screen: the numerator's ink sits over the answer bar.
+  Snapshot shot(f);
+  EXPECT_GT(shot.Count(OnScreen(*f.Lbl_ch5), {0, 0, 0}), 20);
+}
+
+TEST_P(MainWindow, CountersWiderThanTheirFrameAreCut) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  t.drill.SetCountersForTest(999, 0);
+  t.random.Append({0, 1, 0});
+  Press(f, *f.Btn_dal);
+  ASSERT_EQ(f.Lbl_zad->model().Caption(), "1000");
+  EXPECT_EQ(f.Lbl_zad->model().Width(), 57);  // fixed: centred and cut at both edges
+  Snapshot shot(f);
+  const widgets::Rect z = OnScreen(*f.Lbl_zad);
+  // Black digit pixels reach both edges of the frame and none lie outside it.
+  EXPECT_GT(shot.Count(z.left, z.top, 3, z.height, {0, 0, 0}), 0);
+  EXPECT_GT(shot.Count(z.right() - 3, z.top, 3, z.height, {0, 0, 0}), 0);
+  EXPECT_EQ(shot.Count(z.left - 6, z.top, 6, z.height, {0, 0, 0}), 0);
+  EXPECT_EQ(shot.Count(z.right(), z.top, 6, z.height, {0, 0, 0}), 0);
+}
+
+TEST_P(MainWindow, IllustrationDecodedOnceAtFirstPaint) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  widgets::JpegImage& image = *t.form.Image1;
+  const widgets::Rect r = OnScreen(image);
+  EXPECT_EQ(r.width, 741);
+  EXPECT_EQ(r.height, 250);
+  EXPECT_EQ(r.left, kBoxX + 8);
+  EXPECT_EQ(r.top, kBoxY + 24);
+  EXPECT_LE(image.DecodeCount(), 1);  // at most the first real paint, never at construction
+  Snapshot first(t.form);
+  RepaintAll(t.form);
+  Snapshot second(t.form);
+  EXPECT_EQ(image.DecodeCount(), 1);
+  EXPECT_TRUE(image.Decoded());
+  EXPECT_TRUE(first.SameAs(second));
+  // The board's cream surface shows at its stated place (picture 128..732 x
+  // 11..137, offset by the image's position), away from the exercise line.
+  const Snapshot::Rgb cream = first.At(kBoxX + 8 + 700, kBoxY + 24 + 130);
+  EXPECT_GE(cream.r, 235);
+  EXPECT_GE(cream.g, 235);
+  EXPECT_GE(cream.b, 225);
+  EXPECT_FALSE(cream.r == 255 && cream.g == 255 && cream.b == 255);
+}
+
+TEST_P(MainWindow, TooLargeAnswerQuotesTheDigits) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  for (const widgets::PushButton* key :
+       {f.SpeedButton34, f.SpeedButton33, f.SpeedButton30, f.SpeedButton27, f.SpeedButton30,
+        f.SpeedButton28, f.SpeedButton35, f.SpeedButton32, f.SpeedButton30, f.SpeedButton28}) {
+    Press(f, *key);
+  }
+  ASSERT_EQ(f.Lbl_ch5->model().Caption(), "2147483648");
+  ErrorBoxView seen;
+  const int boxes = WithErrorBoxes([&] { Press(f, *f.SpeedButton38); },
+                                   [&](const ErrorBoxView& box) { seen = box; });
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(seen.text, "'2147483648' is not a valid integer value.");
+  EXPECT_EQ(seen.caption, widgets::Application::Instance().Title());
+  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "2147483648");
+}
+
 }  // namespace window_test_cases

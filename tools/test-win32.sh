@@ -14,13 +14,16 @@ cmake --build "$dir" --target wine_prefix -- --no-print-directory >/dev/null
 # not in the seconds a fresh server takes. Wine's own background processes
 # start with the first program and outlive it; started here, under the
 # suite's display, they hold no test's output pipe open. The server goes
-# when the suite ends. A test that fails is run once more: under load, Wine
-# itself now and then ends a finished test program with a failure status.
+# when the suite ends. A window manager runs on the suite's display: without
+# one, Wine waits some two seconds for each message box to take the focus.
+# A test that fails is run once more: under load, Wine itself now and then
+# ends a finished test program with a failure status.
 export WINEPREFIX="$(cd "$dir" && pwd)/wine" WINEARCH=win32 WINEDEBUG=-all
 cd "$dir"
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
   wineserver --kill 2>/dev/null || true
   wineserver --persistent
-  trap "wineserver --kill || true" EXIT
+  openbox >/dev/null 2>&1 &
+  trap "wineserver --kill || true; kill $! 2>/dev/null || true" EXIT
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1
   ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2'

@@ -9,7 +9,6 @@
 
 namespace widgets {
 
-class ErrorBox;  // the back end's box, for tests that answer it
 class Form;
 
 // The title rule: the file name without its folder, cut at the first ".",
@@ -24,31 +23,29 @@ class Application {
  public:
   static Application& Instance();
 
-  // Opens the display (back end); on failure prints one line on standard
-  // error and returns false.
-  bool Initialize(const char* fallback_title);
+  // Opens the display (back end). `program` is the build's name of the
+  // program: the title when the running file's name cannot be read, and on
+  // X11 the window class. On failure prints one line on standard error and
+  // returns false.
+  bool Initialize(const char* program);
 
   const std::string& Title() const { return title_; }
+  const std::string& ProgramName() const { return program_; }
   void SetMainForm(Form* form) { main_form_ = form; }
   Form* MainForm() const { return main_form_; }
 
-  // Runs until the main window is closed; returns the exit status.
+  // Runs until the main window is closed; returns the exit status (back end).
   int Run();
 
-  // The modal error box: the message with its full stop, a stop icon and one
-  // OK button, captioned with the title. The main window gives up its place
-  // on top while the box is open.
+  // The modal error box (back end): the message with its full stop, a stop
+  // icon and one OK button, captioned with the title. The main window gives
+  // up its place on top while the box is open.
   void ShowError(const std::string& message);
 
-  // Lets tests look at the open box and answer it without a person: called
-  // once the box is shown, before the loop that waits for OK.
-  using ErrorBoxHook = std::function<void(ErrorBox& box)>;
-  void SetErrorBoxHookForTest(ErrorBoxHook hook) { hook_ = std::move(hook); }
-
  private:
+  std::string program_;
   std::string title_;
   Form* main_form_ = nullptr;
-  ErrorBoxHook hook_;
 };
 
 // Runs a command as the event loop does: an error that escapes it is shown in

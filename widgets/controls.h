@@ -1,8 +1,9 @@
 // The controls the window is built of, as window/ sees them: no toolkit type
-// appears here. Each back end (widgets/fltk, widgets/win32) defines the nested
-// `Impl` types and the members marked "back end", and the build links exactly
-// one of them. What both share (captions, fonts, models, commands) lives in
-// these classes, so the window's code and its layout run unchanged on both.
+// appears here. Each back end (widgets/fltk, widgets/win32) defines every
+// nested `Impl` type and every member marked "back end" below, and the build
+// links exactly one of them (see README.md). What both share (captions,
+// fonts, models, commands) lives in these classes, so the window's code and
+// its layout run unchanged on both.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,7 @@
 
 namespace widgets {
 
-// The metrics of the real screen fonts (back end).
+// The metrics of the real screen fonts. Back end.
 const TextMetrics& ScreenTextMetrics();
 
 class Control {
@@ -45,8 +46,8 @@ class Container : public Control {
   }
 
  protected:
-  Container();
-  ~Container() override;
+  Container();            // shared
+  ~Container() override;  // shared
   void SetContainerImpl(Impl* impl) { container_ = impl; }
   // Children go before their container's native part does.
   void DestroyChildren();
@@ -61,21 +62,19 @@ class Container : public Control {
 // when first shown, and deaf to the keyboard.
 class Form : public Container {
  public:
-  struct Impl;
-  Form(int client_width, int client_height, const std::string& caption);
-  ~Form() override;
+  struct Impl;                                                            // back end
+  Form(int client_width, int client_height, const std::string& caption);  // back end
+  ~Form() override;                                                       // back end
 
   const std::string& Caption() const { return caption_; }
 
-  // Shows the window for the first time, with its class name (the program's
-  // name) and icon; `icon_xpm` is the 32 x 32 picture as XPM rows, for a back
-  // end that has no icon resource of its own.
-  void ShowCentred(const char* class_name, const char* const* icon_xpm);
-  bool Shown() const;
-  // Gives up or takes back the place above ordinary windows.
+  // Shows the window for the first time, with the program's icon. Back end.
+  void ShowCentred();
+  bool Shown() const;  // back end
+  // Gives up or takes back the place above ordinary windows. Back end.
   void SetStayOnTop(bool on);
   bool StayOnTop() const { return stay_on_top_; }
-  // The form's ordinary close: never refused, asks nothing.
+  // The form's ordinary close: never refused, asks nothing. Back end.
   void Close();
 
   Impl& impl() const { return *impl_; }
@@ -90,16 +89,16 @@ class Form : public Container {
 // Children's bounds are relative to its outer corner.
 class GroupBox : public Container {
  public:
-  struct Impl;
-  GroupBox(Container& parent, Rect bounds, FontSpec font, const std::string& title);
-  ~GroupBox() override;
+  struct Impl;                                                                        // back end
+  GroupBox(Container& parent, Rect bounds, FontSpec font, const std::string& title);  // back end
+  ~GroupBox() override;                                                               // back end
 
   const std::string& Title() const { return title_; }
   const FontSpec& Font() const { return font_; }
   const Rect& Bounds() const { return bounds_; }
 
   // Paints over every plain control of its parent, as a control with a
-  // window of its own does, whatever the creation order.
+  // window of its own does, whatever the creation order. Back end.
   void PaintAboveSiblings();
 
   Impl& impl() const { return *impl_; }
@@ -115,18 +114,19 @@ class GroupBox : public Container {
 // mouse button is released over it, and only if the press began on it.
 class PushButton : public Control {
  public:
-  struct Impl;
-  PushButton(Container& parent, Rect bounds, FontSpec font, const std::string& caption);
-  ~PushButton() override;
+  struct Impl;  // back end
+  PushButton(Container& parent, Rect bounds, FontSpec font,
+             const std::string& caption);  // back end
+  ~PushButton() override;                  // back end
 
   void SetCommand(std::function<void()> command) { command_ = std::move(command); }
-  // Runs the command exactly as a press does.
+  // Runs the command exactly as a press does. Shared.
   void Click();
 
   const std::string& Caption() const { return caption_; }
   const FontSpec& Font() const { return font_; }
   const Rect& Bounds() const { return bounds_; }
-  // Drawn pressed: a press began here and the pointer is over it.
+  // Drawn pressed: a press began here and the pointer is over it. Back end.
   bool IsDown() const;
 
   Impl& impl() const { return *impl_; }
@@ -142,10 +142,10 @@ class PushButton : public Control {
 // A label drawn from its model; the model tells the back end what to repaint.
 class Label : public Control {
  public:
-  struct Impl;
+  struct Impl;  // back end
   Label(Container& parent, const TextMetrics& metrics, Rect bounds, FontSpec font, Align align,
-        bool auto_size, bool transparent, const std::string& caption);
-  ~Label() override;
+        bool auto_size, bool transparent, const std::string& caption);  // back end
+  ~Label() override;                                                    // back end
 
   LabelModel& model() { return model_; }
   const LabelModel& model() const { return model_; }
@@ -159,9 +159,9 @@ class Label : public Control {
 // A 2-px bar or a rounded counter frame.
 class Shape : public Control {
  public:
-  struct Impl;
-  Shape(Container& parent, Rect bounds, ShapeModel::Kind kind);
-  ~Shape() override;
+  struct Impl;                                                   // back end
+  Shape(Container& parent, Rect bounds, ShapeModel::Kind kind);  // back end
+  ~Shape() override;                                             // back end
 
   ShapeModel& model() { return model_; }
   const ShapeModel& model() const { return model_; }
@@ -177,10 +177,10 @@ class Shape : public Control {
 // paint and kept for every later one.
 class JpegImage : public Control {
  public:
-  struct Impl;
-  // Sized by the picture, at (left, top) of its parent.
+  struct Impl;  // back end
+  // Sized by the picture, at (left, top) of its parent. Back end.
   JpegImage(Container& parent, int left, int top, const unsigned char* data, std::size_t size);
-  ~JpegImage() override;
+  ~JpegImage() override;  // back end
 
   bool Decoded() const { return decode_count_ > 0; }
   int DecodeCount() const { return decode_count_; }

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "integer_text.h"
+#include "line_design.h"
 #include "resources.h"
 
 namespace window {
@@ -38,14 +39,17 @@ using Slot = std::variant<widgets::GroupBox**, widgets::JpegImage**, widgets::Sh
                           widgets::Label**, XPManifest**>;
 
 struct Row {
+  Row(Slot slot, widgets::GroupBox** parent, int left, int top, int width, int height,
+      FontSpec font, Align align, bool auto_size, bool transparent, const char* caption)
+      : slot(slot), parent(parent), design{left,  top,       width,       height, font,
+                                           align, auto_size, transparent, caption} {}
+  // A control of the exercise line, as line_design.h places it.
+  Row(Slot slot, widgets::GroupBox** parent, const DesignedControl& design)
+      : slot(slot), parent(parent), design(design) {}
+
   Slot slot;
   widgets::GroupBox** parent;  // nullptr: the form itself
-  int left, top, width, height;
-  FontSpec font;
-  Align align;
-  bool auto_size;
-  bool transparent;
-  const char* caption;
+  DesignedControl design;
 };
 
 }  // namespace
@@ -63,7 +67,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::CreateControls(const widgets::TextMetrics& m) {
   const bool add = exercise_.operation() == Operation::Addition;
-  const char* sign = sign_.c_str();
+  const LineDesign& line = DesignOfLine(exercise_.operation());
   const RoundFrame round;
   // clang-format off
   const Row rows[] = {
@@ -74,29 +78,27 @@ void TForm1::CreateControls(const widgets::TextMetrics& m) {
     {&Image1,               &GroupBox1, 8,   24,  741, 250, kNoFont,  L, true,  false, ""},
     {std::make_pair(&Shape4, round), &GroupBox1, 790, 110, 57, 36, kNoFont, L, false, false, ""},
     {&SpeedButton2,         &GroupBox1, 750, 224, 100, 30,  kArial19, C, false, false, "Сброс"},
-    {&Lbl_ch1,              &GroupBox1, 190, 48,  48,  57,  kTimes48, C, false, true,  "12"},
+    {&Lbl_ch1, &GroupBox1, line.Lbl_ch1},
     {&Btn_dal,              &GroupBox1, 750, 189, 100, 30,  kArial19, C, false, false, "Далее"},
     {&SpeedButton3,         &GroupBox1, 750, 259, 100, 30,  kArial19, C, false, false, "Закрыть"},
     {&Lbl_osh,              &GroupBox1, 790, 110, 57,  36,  kTimes32, C, false, true,  "1,2"},
-    {&Lbl_pl1,              &GroupBox1, 248, add ? 72 : 47, add ? 27 : 24, 55,
-                                                            kTimes48, L, true,  true,  sign},
-    {&Lbl_zn1,              &GroupBox1, 190, 96,  48,  55,  kTimes48, C, false, true,  "12"},
-    {&Shape1,               &GroupBox1, 190, 98,  20,  2,   kNoFont,  L, false, false, ""},
-    {&Lbl_ch2,              &GroupBox1, 290, 48,  48,  57,  kTimes48, C, false, true,  "12"},
-    {&Lbl_zn2,              &GroupBox1, 290, 96,  48,  57,  kTimes48, C, false, true,  "12"},
-    {&Shape2,               &GroupBox1, 290, 98,  47,  2,   kNoFont,  L, false, false, ""},
-    {&Lbl_r1,               &GroupBox1, 340, 72,  27,  55,  kTimes48, L, true,  true,  "="},
-    {&Shape3,               &GroupBox1, 390, 98,  47,  2,   kNoFont,  L, false, false, ""},
-    {&Lbl_ch3,              &GroupBox1, 390, 48,  48,  55,  kTimes48, C, false, true,  "12"},
-    {&Lbl_zn3,              &GroupBox1, 390, 96,  48,  55,  kTimes48, C, false, true,  "12"},
+    {&Lbl_pl1, &GroupBox1, line.Lbl_pl1},
+    {&Lbl_zn1, &GroupBox1, line.Lbl_zn1},
+    {&Shape1, &GroupBox1, line.Shape1},
+    {&Lbl_ch2, &GroupBox1, line.Lbl_ch2},
+    {&Lbl_zn2, &GroupBox1, line.Lbl_zn2},
+    {&Shape2, &GroupBox1, line.Shape2},
+    {&Lbl_r1, &GroupBox1, line.Lbl_r1},
+    {&Shape3, &GroupBox1, line.Shape3},
+    {&Lbl_ch3, &GroupBox1, line.Lbl_ch3},
+    {&Lbl_zn3, &GroupBox1, line.Lbl_zn3},
     {&Label6,               &GroupBox1, 780, 150, 64,  22,  kArial19, L, true,  false, "ошибки"},
-    {&Lbl_r2,               &GroupBox1, 444, 72,  27,  55,  kTimes48, L, true,  true,  "="},
-    {&Lbl_ch5,              &GroupBox1, 518, 48,  48,  55,  kTimes48, C, true,  true,  "12"},
-    {&Shape5,               &GroupBox1, 518, 98,  47,  2,   kNoFont,  L, false, false, ""},
-    {&Lbl_zn5,              &GroupBox1, 518, 96,  48,  55,  kTimes48, C, false, true,  "12"},
-    {&Lbl_ch4,              &GroupBox1, 454, 48,  48,  55,  kTimes48, C, false, true,  "12"},
-    {&Lbl_pl2,              &GroupBox1, 432, add ? 50 : 24, add ? 27 : 24, 55,
-                                                            kTimes48, L, true,  true,  sign},
+    {&Lbl_r2, &GroupBox1, line.Lbl_r2},
+    {&Lbl_ch5, &GroupBox1, line.Lbl_ch5},
+    {&Shape5, &GroupBox1, line.Shape5},
+    {&Lbl_zn5, &GroupBox1, line.Lbl_zn5},
+    {&Lbl_ch4, &GroupBox1, line.Lbl_ch4},
+    {&Lbl_pl2, &GroupBox1, line.Lbl_pl2},
     {&Label1,               &GroupBox1, 780, 78,  70,  22,  kArial19, L, true,  false, "задания"},
     {std::make_pair(&Shape6, round), &GroupBox1, 790, 38, 57, 36, kNoFont, L, false, false, ""},
     {&Lbl_zad,              &GroupBox1, 790, 38,  57,  36,  kTimes32, C, false, true,  "1,2"},
@@ -124,24 +126,25 @@ void TForm1::CreateControls(const widgets::TextMetrics& m) {
     widgets::Container& parent = row.parent != nullptr
                                      ? static_cast<widgets::Container&>(**row.parent)
                                      : static_cast<widgets::Container&>(*this);
-    const widgets::Rect bounds{row.left, row.top, row.width, row.height};
+    const DesignedControl& d = row.design;
+    const widgets::Rect bounds{d.left, d.top, d.width, d.height};
     std::visit(
         [&](auto slot) {
           using T = decltype(slot);
           if constexpr (std::is_same_v<T, widgets::GroupBox**>) {
-            *slot = parent.Add<widgets::GroupBox>(bounds, row.font, row.caption);
+            *slot = parent.Add<widgets::GroupBox>(bounds, d.font, d.caption);
           } else if constexpr (std::is_same_v<T, widgets::JpegImage**>) {
-            *slot = parent.Add<widgets::JpegImage>(row.left, row.top, kIllustrationJpeg,
+            *slot = parent.Add<widgets::JpegImage>(d.left, d.top, kIllustrationJpeg,
                                                    kIllustrationJpeg_size);
           } else if constexpr (std::is_same_v<T, widgets::Shape**>) {
             *slot = parent.Add<widgets::Shape>(bounds, ShapeModel::Kind::Bar);
           } else if constexpr (std::is_same_v<T, std::pair<widgets::Shape**, RoundFrame>>) {
             *slot.first = parent.Add<widgets::Shape>(bounds, ShapeModel::Kind::RoundFrame);
           } else if constexpr (std::is_same_v<T, widgets::PushButton**>) {
-            *slot = parent.Add<widgets::PushButton>(bounds, row.font, row.caption);
+            *slot = parent.Add<widgets::PushButton>(bounds, d.font, d.caption);
           } else if constexpr (std::is_same_v<T, widgets::Label**>) {
-            *slot = parent.Add<widgets::Label>(m, bounds, row.font, row.align, row.auto_size,
-                                               row.transparent, row.caption);
+            *slot = parent.Add<widgets::Label>(m, bounds, d.font, d.align, d.auto_size,
+                                               d.transparent, d.caption);
           } else {
             manifest_ = std::make_unique<XPManifest>();
             *slot = manifest_.get();
@@ -187,8 +190,8 @@ void TForm1::BindHandlers() {
   }
 }
 
-void TForm1::ShowMain(const char* class_name) {
-  ShowCentred(class_name, MainIconXpm());
+void TForm1::ShowMain() {
+  ShowCentred();
 }
 
 void TForm1::ShowCounters() {

@@ -32,7 +32,7 @@ class TForm1 : public widgets::Form {
   ~TForm1() override;
 
   // Shows the window centred, above ordinary windows, with its icon.
-  void ShowMain(const char* class_name);
+  void ShowMain();
 
   exercise::Exercise& Exercise() { return exercise_; }
   ExerciseLine& Line() { return *line_; }

@@ -30,12 +30,12 @@ void IgnoreWarning(const char*, ...) {}
 
 }  // namespace
 
-bool Application::Initialize(const char* fallback_title) {
+bool Application::Initialize(const char* program) {
+  program_ = program;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     const char* name = XDisplayName(nullptr);
-    std::fprintf(stderr, "%s: cannot open display \"%s\"\n", fallback_title,
-                 name != nullptr ? name : "");
+    std::fprintf(stderr, "%s: cannot open display \"%s\"\n", program, name != nullptr ? name : "");
     return false;
   }
   // Before anything asks for a font: the program's own font configuration.
@@ -55,7 +55,7 @@ bool Application::Initialize(const char* fallback_title) {
   // The title follows the running file; the build's name serves if the file
   // cannot be read.
   title_ = TitleFromFileName(RunningFile());
-  if (title_.empty()) title_ = fallback_title;
+  if (title_.empty()) title_ = program;
   return true;
 }
 
@@ -81,7 +81,6 @@ void Application::ShowError(const std::string& message) {
   if (main != nullptr) x11::SetTransientFor(fl_xid(&box), fl_xid(main));
   XUngrabServer(fl_display);
   XFlush(fl_display);
-  if (hook_) hook_(box);
   while (box.shown()) Fl::wait();
   if (was_on_top) owner->SetStayOnTop(true);
 }

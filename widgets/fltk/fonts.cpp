@@ -16,6 +16,8 @@
 #include <map>
 #include <string>
 
+#include "label_text.h"
+
 namespace widgets {
 
 // The same folders as Debian's fonts.conf; prefix="xdg" is the user's
@@ -172,18 +174,9 @@ void SelectFont(const FontSpec& font) {
 int FltkTextMetrics::TextWidth(const FontSpec& font, const std::string& text) const {
   SelectFont(font);
   // Xft reports a text's advance in 16 bits, which wraps past 32,767 px.
-  // Advances add up exactly, so a long text is measured in pieces of at most
-  // 128 bytes (far below the limit for any glyph under 256 px) and summed in
-  // 64 bits; a piece never splits a UTF-8 character.
-  constexpr std::size_t kPiece = 128;
-  std::int64_t width = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t end = std::min(text.size(), i + kPiece);
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    width += static_cast<std::int64_t>(fl_width(text.data() + i, static_cast<int>(end - i)) + 0.5);
-    i = end;
-  }
-  return static_cast<int>(std::min<std::int64_t>(width, std::numeric_limits<int>::max()));
+  return MeasureInPieces(text, [](const char* s, std::size_t n) {
+    return static_cast<std::int64_t>(fl_width(s, static_cast<int>(n)) + 0.5);
+  });
 }
 
 const TextMetrics& ScreenTextMetrics() {

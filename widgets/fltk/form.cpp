@@ -54,12 +54,14 @@ Form::Impl::Impl(Form& owner, int client_width, int client_height)
   });
 }
 
-void Form::ShowCentred(const char* class_name, const char* const* icon_xpm) {
+void Form::ShowCentred() {
   Impl& win = *impl_;
-  win.class_name = class_name;
+  // The class is the program's name, as the menu entry's StartupWMClass
+  // says; the icon is the one the program carries (MainIconXpm).
+  win.class_name = Application::Instance().ProgramName();
   win.xclass(win.class_name.c_str());
-  if (icon_xpm != nullptr && !win.icon_image) {
-    Fl_Pixmap pixmap(icon_xpm);
+  if (!win.icon_image) {
+    Fl_Pixmap pixmap(MainIconXpm());
     win.icon_image = std::make_unique<Fl_RGB_Image>(&pixmap);
     win.icon(win.icon_image.get());
   }

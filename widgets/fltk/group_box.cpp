@@ -1,9 +1,9 @@
 // Group boxes on FLTK: white ground, light frame line, title over the line.
 #include <FL/fl_draw.H>
 
+#include "fltk_view.h"
 #include "fonts.h"
 #include "native.h"
-#include "views.h"
 
 namespace widgets {
 
@@ -42,7 +42,7 @@ void GroupBox::Impl::draw() {
     SelectFont(font);
     const int th = fl_height();
     const int line = y() + th / 2;
-    DrawRoundRect(x(), line, w(), h() - (line - y()), 6, FL_WHITE, fl_rgb_color(213, 223, 229));
+    DrawRoundFrame(x(), line, w(), h() - (line - y()), 6, FL_WHITE, fl_rgb_color(213, 223, 229));
 
     const int tw = static_cast<int>(fl_width(title.c_str()) + 0.5);
     const int tx = x() + 8;

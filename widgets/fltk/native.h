@@ -14,6 +14,10 @@
 
 #include "controls.h"
 
+// The program's 32 x 32 icon as XPM rows: linked in with the program's
+// pictures, as a Windows program's MAINICON resource is.
+const char* const* MainIconXpm();
+
 namespace widgets {
 
 struct Container::Impl {

@@ -1,7 +1,9 @@
 // The main form on Win32: one window class and one window procedure that
 // hands each message to a small handler; every control is painted into one
 // memory bitmap and shown with one BitBlt, so no press ever flickers.
-#include "native.h"
+// clang-format off
+#include <windows.h>  // before every other Windows header
+// clang-format on
 
 #include <vsstyle.h>
 #include <windowsx.h>
@@ -9,6 +11,8 @@
 #include <algorithm>
 
 #include "application.h"
+#include "fonts.h"
+#include "native.h"
 
 namespace widgets {
 
@@ -88,17 +92,17 @@ Form::Impl::~Impl() {
   }
 }
 
-void Form::ShowCentred(const char* /*class_name*/, const char* const* /*icon_xpm*/) {
+void Form::ShowCentred() {
   // The icon is the MAINICON resource; the window class is the form's own.
   Impl& win = *impl_;
   RECT outer{};
   GetWindowRect(win.hwnd, &outer);
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
   // Centred by its outer size on the whole desktop, across all monitors.
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN) +
-                   Centre(GetSystemMetrics(SM_CXVIRTUALSCREEN), width);
-  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN) +
-                  Centre(GetSystemMetrics(SM_CYVIRTUALSCREEN), height);
+  const int left =
+      GetSystemMetrics(SM_XVIRTUALSCREEN) + Centre(GetSystemMetrics(SM_CXVIRTUALSCREEN), width);
+  const int top =
+      GetSystemMetrics(SM_YVIRTUALSCREEN) + Centre(GetSystemMetrics(SM_CYVIRTUALSCREEN), height);
   SetWindowPos(win.hwnd, stay_on_top_ ? HWND_TOPMOST : HWND_NOTOPMOST, left, top, 0, 0,
                SWP_NOSIZE | SWP_NOACTIVATE);
   ShowWindow(win.hwnd, SW_SHOWNORMAL);
@@ -212,8 +216,7 @@ void Form::Impl::OnPaint() {
     back_saved = SelectObject(back_dc, back_bitmap);
   }
   const int saved = SaveDC(back_dc);
-  IntersectClipRect(back_dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
-                    ps.rcPaint.bottom);
+  IntersectClipRect(back_dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
   PaintAll(back_dc);
   RestoreDC(back_dc, saved);
   BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,

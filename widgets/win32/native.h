@@ -1,10 +1,11 @@
-// The Win32 side of every control. The form is the one native window; every
-// control is drawn by it into one memory bitmap, in the order a VCL form
-// stacks them (plain controls of a container first, then its group boxes,
-// which have windows of their own there). Tests reach the window through this.
+// The Win32 side of every control: each `Impl` is an item of the form's
+// scene (win32_scene.h), drawn by the form, the one native window, into its
+// back buffer. Tests reach the window through these.
 #pragma once
 
-#include <windows.h>
+// clang-format off
+#include <windows.h>  // before every other Windows header
+// clang-format on
 #include <uxtheme.h>
 
 #include <string>
@@ -13,22 +14,6 @@
 #include "controls.h"
 
 namespace widgets {
-
-// UTF-8 to UTF-16 and back, for the wide-character APIs.
-std::wstring Widen(const std::string& text);
-std::string Narrow(const std::wstring& text);
-
-// The GDI font for a face name and size, created on first use and kept
-// until the process ends.
-HFONT FontFor(const FontSpec& font);
-
-// Text width and line height in a DC with the font selected.
-SIZE TextExtent(HDC dc, const std::wstring& text);
-
-// A rounded rectangle with a 1-px outline, corners cut by an ellipse of the
-// given diameter, drawn row by row (the same pixels as the FLTK back end).
-void DrawRoundRect(HDC dc, int x, int y, int w, int h, int ellipse, COLORREF fill,
-                   COLORREF outline);
 
 // What a container holds: its children in creation order, drawn by the form.
 class Item {
@@ -155,20 +140,6 @@ struct JpegImage::Impl : Item {
   HDC image_dc = nullptr;  // holds the decoded picture as a 24-bit DIB
   HBITMAP image = nullptr;
   HGDIOBJ image_saved = nullptr;
-};
-
-// The open error box, for tests that answer it without a person.
-class ErrorBox {
- public:
-  explicit ErrorBox(HWND hwnd) : hwnd_(hwnd) {}
-  HWND Handle() const { return hwnd_; }
-  std::string Caption() const;
-  std::string Text() const;
-  // Presses its OK button.
-  void Answer() const;
-
- private:
-  HWND hwnd_;
 };
 
 // The window class of the form, registered once.

@@ -1,7 +1,14 @@
-# Cross-building for Windows: included from the root CMakeLists.txt.
-
-# The programs carry an icon, a manifest and version information.
+# What the Win32 back end needs: a Windows target (tools/build-win32.sh
+# cross-builds with mingw-w64 and cmake/mingw-w64-i686.cmake), the resource
+# compiler for the programs' icon, manifest and version information, and Wine
+# to run the tests when cross-built.
+if(NOT WIN32)
+  message(FATAL_ERROR "The win32 back end builds for Windows only: use tools/build-win32.sh")
+endif()
 enable_language(RC)
+if(NOT CMAKE_CROSSCOMPILING)
+  return()
+endif()
 
 # The tests run under Wine, in a 32-bit prefix of this build folder whose font
 # replacements give the design's faces their metric twins.

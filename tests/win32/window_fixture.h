@@ -11,13 +11,20 @@
 
 #include "application.h"
 #include "controls.h"
+#include "error_box_view.h"
 #include "exercise.h"
+#include "fonts.h"
 #include "form1.h"
 #include "native.h"
 #include "scripted_random.h"
 
+// How many random presses the random-press test makes: under Wine a press
+// costs some 5 ms and an error box some 75 ms, so fewer than on X11, still
+// every path many times over.
+constexpr int kRandomPresses = 5000;
+
 inline void OpenDisplayOnce() {
-  static const bool ok = widgets::Application::Instance().Initialize("win32_window_test");
+  static const bool ok = widgets::Application::Instance().Initialize("window_test");
   ASSERT_TRUE(ok);
 }
 
@@ -39,7 +46,7 @@ struct TestWindow {
   TestWindow(exercise::Operation op, std::vector<int> draws)
       : random(std::move(draws)), drill(op, random), form(drill, widgets::ScreenTextMetrics()) {
     widgets::Application::Instance().SetMainForm(&form);
-    form.ShowMain(op == exercise::Operation::Addition ? "fractadd" : "fractsub");
+    form.ShowMain();
     Pump();
   }
   ~TestWindow() {
@@ -64,6 +71,23 @@ inline RECT InWindow(const widgets::Label& label) {
   const POINT o = label.impl().parent.Origin();
   const widgets::Rect& r = label.model().Bounds();
   return RECT{o.x + r.left, o.y + r.top, o.x + r.right(), o.y + r.top + r.height};
+}
+
+// Where the back end put a control, in window coordinates.
+inline widgets::Rect OnScreen(const widgets::Label& label) {
+  const RECT r = InWindow(label);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+inline widgets::Rect OnScreen(const widgets::JpegImage& image) {
+  const POINT o = image.impl().parent.Origin();
+  const widgets::Rect& r = image.impl().bounds;
+  return {o.x + r.left, o.y + r.top, r.width, r.height};
+}
+
+// Has the whole client area painted again, as an uncovered window is.
+inline void RepaintAll(widgets::Form& form) {
+  InvalidateRect(Handle(form), nullptr, FALSE);
+  UpdateWindow(Handle(form));
 }
 
 inline void SendMouse(widgets::Form& form, UINT message, int x, int y) {
@@ -134,6 +158,9 @@ class Snapshot {
         if (At(i, j) == c) ++n;
     return n;
   }
+  int Count(const widgets::Rect& r, Rgb c) const {
+    return Count(r.left, r.top, r.width, r.height, c);
+  }
   int Count(const RECT& r, Rgb c) const {
     return Count(r.left, r.top, r.right - r.left, r.bottom - r.top, c);
   }
@@ -191,3 +218,51 @@ class MessageBoxWatch {
   bool busy_ = false;
   HWND answered_ = nullptr;
 };
+
+// Runs `action`; each error box it opens is handed to `look` and then
+// answered with its OK button. Returns how many boxes were seen. The box is
+// caught by a hook as the system activates it, before any message of its
+// own loop, so answering costs no timer's wait.
+class ErrorBoxHook {
+ public:
+  using Look = std::function<void(const ErrorBoxView& box)>;
+  explicit ErrorBoxHook(const Look& look) : look_(look) {
+    current_ = this;
+    hook_ = SetWindowsHookExW(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
+  }
+  ~ErrorBoxHook() {
+    UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  ErrorBoxHook(const ErrorBoxHook&) = delete;
+  ErrorBoxHook& operator=(const ErrorBoxHook&) = delete;
+  int Seen() const { return seen_; }
+
+ private:
+  static LRESULT CALLBACK OnCbt(int code, WPARAM wparam, LPARAM lparam) {
+    const auto box = reinterpret_cast<HWND>(wparam);
+    wchar_t cls[16] = {};
+    if (code == HCBT_ACTIVATE && current_ != nullptr && GetClassNameW(box, cls, 16) > 0 &&
+        std::wstring(cls) == L"#32770") {
+      wchar_t caption[256] = {}, text[4096] = {};
+      GetWindowTextW(box, caption, 256);
+      // The message box's text is its static control number 0xFFFF.
+      GetDlgItemTextW(box, 0xFFFF, text, 4096);
+      ++current_->seen_;
+      current_->look_(ErrorBoxView{widgets::Narrow(caption), widgets::Narrow(text)});
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+
+  static inline ErrorBoxHook* current_ = nullptr;
+  const Look& look_;
+  HHOOK hook_ = nullptr;
+  int seen_ = 0;
+};
+
+inline int WithErrorBoxes(const std::function<void()>& action, const ErrorBoxHook::Look& look) {
+  ErrorBoxHook hook(look);
+  action();
+  return hook.Seen();
+}

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "integer_text.h"
-#include "win32_window_fixture.h"
+#include "window_fixture.h"
 #include "window_test_cases.h"
 
 using exercise::Operation;
@@ -101,129 +101,9 @@ TEST_P(MainWindow, DialogFrameOnTopCentredByOuterSize) {
   }
 }
 
-TEST_P(MainWindow, WorkedExampleToThePixel) {
-  const bool add = GetParam() == Operation::Addition;
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-
-  ExpectWorkedExampleLine(f, add);
-  EXPECT_EQ(f.Lbl_pl1->model().Top(), add ? 72 : 47);
-  EXPECT_EQ(f.Lbl_pl2->model().Top(), add ? 50 : 24);
-
-  // Every bar is a solid 2-px black line across its whole width and no
-  // further, on the screen.
-  Snapshot shot(f);
-  for (const widgets::Shape* bar : {f.Shape1, f.Shape2, f.Shape3, f.Shape5}) {
-    const widgets::Rect& r = bar->model().Bounds();
-    EXPECT_EQ(shot.Count(kBoxX + r.left, kBoxY + r.top, r.width, 2, {0, 0, 0}), r.width * 2);
-    EXPECT_NE(shot.Count(kBoxX + r.right(), kBoxY + r.top, 1, 2, {0, 0, 0}), 2);
-    EXPECT_NE(shot.Count(kBoxX + r.left - 1, kBoxY + r.top, 1, 2, {0, 0, 0}), 2);
-  }
-  // The counter frames: grey outline, rounded corners left white.
-  const widgets::Rect& frame = f.Shape6->model().Bounds();
-  EXPECT_TRUE((shot.At(kBoxX + frame.left + frame.width / 2, kBoxY + frame.top) ==
-               Snapshot::Rgb{128, 128, 128}));
-  EXPECT_TRUE((shot.At(kBoxX + frame.left, kBoxY + frame.top) == Snapshot::Rgb{255, 255, 255}));
-}
-
-TEST_P(MainWindow, StartStateShowsNoPlaceholder) {
-  const bool add = GetParam() == Operation::Addition;
-  TestWindow t(GetParam(), PlainDraws(GetParam()));
-  window::TForm1& f = t.form;
-  EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");
-  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
-  EXPECT_EQ(f.Nod_ver->model().Caption(), "");
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
-  EXPECT_EQ(f.Lbl_zn5->model().Caption(), exercise::IntToStr(t.drill.task().Zn1));
-  EXPECT_EQ(f.Lbl_pl1->model().Caption(), add ? "+" : "_");
-  EXPECT_EQ(f.Lbl_pl2->model().Caption(), add ? "+" : "_");
-  for (const std::string& c : AllCaptions(f)) {
-    EXPECT_NE(c, "12");
-    EXPECT_NE(c, "1,2");
-    EXPECT_NE(c, "верно");
-  }
-  EXPECT_EQ(t.random.seeds, 1);
-}
-
-TEST_P(MainWindow, VerdictColoursOnTheScreen) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  const bool add = GetParam() == Operation::Addition;
-  if (add) {
-    Press(f, *f.SpeedButton33);  // 16 for 7 + 9
-    Press(f, *f.SpeedButton32);
-  } else {
-    Press(f, *f.SpeedButton34);  // 2 for 9 - 7
-  }
-  Press(f, *f.SpeedButton38);
-  EXPECT_EQ(f.Nod_ver->model().Caption(), "верно");
-  EXPECT_EQ(f.Nod_ver->model().Bounds().right(), 128);
-  {
-    Snapshot shot(f);
-    const RECT v = InWindow(*f.Nod_ver);
-    EXPECT_GT(shot.Count(v, {0, 128, 0}), 20);
-    EXPECT_EQ(shot.Count(v, {255, 0, 0}), 0);
-  }
-  const int narrow = f.Nod_ver->model().Width();
-
-  Press(f, *f.SpeedButton37);
-  Press(f, *f.SpeedButton29);  // "9" is wrong in both
-  Press(f, *f.SpeedButton38);
-  EXPECT_EQ(f.Nod_ver->model().Caption(), "ошибка");
-  EXPECT_GT(f.Nod_ver->model().Width(), narrow);  // grows to the left
-  EXPECT_EQ(f.Lbl_osh->model().Caption(), "1");
-  {
-    Snapshot shot(f);
-    const RECT v = InWindow(*f.Nod_ver);
-    EXPECT_EQ(v.right, kPadX + 128);
-    EXPECT_GT(shot.Count(v, {255, 0, 0}), 20);
-    EXPECT_EQ(shot.Count(v, {0, 128, 0}), 0);
-  }
-}
-
-TEST_P(MainWindow, AnswerFractionAfterDigitsClearAndReduction) {
-  const bool add = GetParam() == Operation::Addition;
-  TestWindow t(GetParam(), add ? std::vector<int>{0, 6, 2} : std::vector<int>{7, 1, 6});
-  window::TForm1& f = t.form;
-  ASSERT_EQ(f.Lbl_zn5->model().Caption(), "8");
-  const int left = f.Shape5->model().Left();
-  EXPECT_EQ(f.Shape5->model().Width(), 24);
-
-  Press(f, *f.SpeedButton36);  // a leading "0" is refused
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
-  Press(f, *f.SpeedButton32);  // "6"
-  EXPECT_EQ(f.Shape5->model().Width(), 24);
-  Press(f, *f.SpeedButton36);  // "60": wider numerator
-  EXPECT_EQ(f.Shape5->model().Width(), 48);
-  EXPECT_EQ(f.Lbl_zn5->model().Width(), 48);
-  Press(f, *f.SpeedButton37);  // "<<<": empty, the bar stays wide
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
-  EXPECT_EQ(f.Shape5->model().Width(), 48);
-
-  Press(f, *f.SpeedButton32);  // "6" again, then reduce 6/8 to 3/4
-  Press(f, *f.SpeedButton1);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "3");
-  EXPECT_EQ(f.Lbl_zn5->model().Caption(), "4");
-  EXPECT_EQ(f.Shape5->model().Width(), 24);
-  Press(f, *f.SpeedButton38);
-  EXPECT_EQ(f.Nod_ver->model().Caption(), "верно");
-
-  Press(f, *f.SpeedButton34);  // "32" over "4"
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "32");
-  EXPECT_EQ(f.Shape5->model().Width(), 48);
-  EXPECT_EQ(f.Shape5->model().Left(), left);
-  EXPECT_EQ(f.Lbl_ch5->model().Left(), left);
-  EXPECT_EQ(f.Lbl_zn5->model().Left(), left);
-
-  // On the screen: the numerator's ink sits over the answer bar.
-  Snapshot shot(f);
-  const RECT n = InWindow(*f.Lbl_ch5);
-  EXPECT_GT(shot.Count(n, {0, 0, 0}), 20);
-}
-
 TEST_P(MainWindow, ErrorBoxIsARealOwnedBoxAboveTheWindow) {
   const std::string title = widgets::Application::Instance().Title();
-  EXPECT_EQ(title, "win32_window_test");
+  EXPECT_EQ(title, "window_test");
   for (bool reduce : {false, true}) {
     SCOPED_TRACE(reduce ? "сократить" : "проверка");
     TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
@@ -271,28 +151,6 @@ TEST_P(MainWindow, ErrorBoxIsARealOwnedBoxAboveTheWindow) {
     EXPECT_TRUE(f.Nod_ver->model().FontColor() == window::clRed);
     EXPECT_EQ(t.drill.ErrorCount(), 1);
   }
-}
-
-TEST_P(MainWindow, TheTestHookSeesTheBoxToo) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  for (const widgets::PushButton* key :
-       {f.SpeedButton34, f.SpeedButton33, f.SpeedButton30, f.SpeedButton27, f.SpeedButton30,
-        f.SpeedButton28, f.SpeedButton35, f.SpeedButton32, f.SpeedButton30, f.SpeedButton28}) {
-    Press(f, *key);
-  }
-  ASSERT_EQ(f.Lbl_ch5->model().Caption(), "2147483648");
-  std::string text, caption;
-  widgets::Application::Instance().SetErrorBoxHookForTest([&](widgets::ErrorBox& box) {
-    text = box.Text();
-    caption = box.Caption();
-    box.Answer();
-  });
-  Press(f, *f.SpeedButton38);
-  widgets::Application::Instance().SetErrorBoxHookForTest(nullptr);
-  EXPECT_EQ(text, "'2147483648' is not a valid integer value.");
-  EXPECT_EQ(caption, widgets::Application::Instance().Title());
-  EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
 }
 
 TEST_P(MainWindow, KeysDoNothing) {
@@ -440,43 +298,6 @@ TEST_P(MainWindow, CloseButtonAndCloseBoxCloseTheWindow) {
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
   }
-}
-
-TEST_P(MainWindow, CountersWiderThanTheirFrameAreCut) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  t.drill.SetCountersForTest(999, 0);
-  t.random.Append({0, 1, 0});
-  Press(f, *f.Btn_dal);
-  ASSERT_EQ(f.Lbl_zad->model().Caption(), "1000");
-  EXPECT_EQ(f.Lbl_zad->model().Width(), 57);
-  Snapshot shot(f);
-  const RECT z = InWindow(*f.Lbl_zad);
-  const int h = z.bottom - z.top;
-  EXPECT_GT(shot.Count(z.left, z.top, 3, h, {0, 0, 0}), 0);
-  EXPECT_GT(shot.Count(z.right - 3, z.top, 3, h, {0, 0, 0}), 0);
-  EXPECT_EQ(shot.Count(z.left - 6, z.top, 6, h, {0, 0, 0}), 0);
-  EXPECT_EQ(shot.Count(z.right, z.top, 6, h, {0, 0, 0}), 0);
-}
-
-TEST_P(MainWindow, IllustrationDecodedOnceAtFirstPaint) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  widgets::JpegImage& image = *t.form.Image1;
-  const widgets::Rect& r = image.impl().bounds;
-  EXPECT_EQ(r.width, 741);
-  EXPECT_EQ(r.height, 250);
-  EXPECT_EQ(r.left, 8);
-  EXPECT_EQ(r.top, 24);
-  Snapshot first(t.form);
-  InvalidateRect(Handle(t.form), nullptr, FALSE);
-  Snapshot second(t.form);
-  EXPECT_EQ(image.DecodeCount(), 1);
-  EXPECT_TRUE(first.SameAs(second));
-  const Snapshot::Rgb cream = first.At(kBoxX + 8 + 700, kBoxY + 24 + 130);
-  EXPECT_GE(cream.r, 235);
-  EXPECT_GE(cream.g, 235);
-  EXPECT_GE(cream.b, 225);
-  EXPECT_FALSE(cream.r == 255 && cream.g == 255 && cream.b == 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,

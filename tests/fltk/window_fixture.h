@@ -7,17 +7,23 @@
 #include <FL/Fl_RGB_Image.H>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "application.h"
 #include "error_box.h"
+#include "error_box_view.h"
 #include "exercise.h"
 #include "fonts.h"
 #include "form1.h"
 #include "native.h"
 #include "scripted_random.h"
+
+// How many random presses the random-press test makes: every path many
+// times over, at about 0.1 ms a press.
+constexpr int kRandomPresses = 100000;
 
 // Opens the display once per test binary.
 inline void OpenDisplayOnce() {
@@ -29,7 +35,7 @@ struct TestWindow {
   TestWindow(exercise::Operation op, std::vector<int> draws)
       : random(std::move(draws)), drill(op, random), form(drill, metrics) {
     widgets::Application::Instance().SetMainForm(&form);
-    form.ShowMain(op == exercise::Operation::Addition ? "fractadd" : "fractsub");
+    form.ShowMain();
     Fl::flush();
   }
   ~TestWindow() {
@@ -51,6 +57,19 @@ Fl_Widget* View(const Control* control) {
 }
 inline Fl_Window& View(const widgets::Form& form) {
   return form.impl();
+}
+
+// Where the back end put a control, in window coordinates.
+template <class Control>
+widgets::Rect OnScreen(const Control& control) {
+  const Fl_Widget& w = *View(&control);
+  return {w.x(), w.y(), w.w(), w.h()};
+}
+
+// Has the whole client area painted again, as an uncovered window is.
+inline void RepaintAll(widgets::Form& form) {
+  View(form).redraw();
+  Fl::flush();
 }
 
 // Window coordinates of a widget's centre.
@@ -117,6 +136,7 @@ class Snapshot {
   }
   struct Rgb {
     int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
   };
   Rgb At(int x, int y) const {
     const auto* p = reinterpret_cast<const unsigned char*>(image_->data()[0]);
@@ -134,6 +154,9 @@ class Snapshot {
       }
     return n;
   }
+  int Count(const widgets::Rect& r, Rgb c) const {
+    return Count(r.left, r.top, r.width, r.height, c);
+  }
   bool SameAs(const Snapshot& o) const {
     for (int j = 0; j < h_; ++j)
       for (int i = 0; i < w_; ++i) {
@@ -147,3 +170,47 @@ class Snapshot {
   int w_, h_;
   std::unique_ptr<Fl_RGB_Image> image_;
 };
+
+// Runs `action`; each error box it opens is handed to `look` and then
+// answered with its OK button, unless `look` answered it. Returns how many
+// boxes were seen. The box is found among the shown windows by a check that
+// the event loop runs at every turn, here inside the box's own modal loop.
+inline int WithNativeErrorBoxes(const std::function<void()>& action,
+                                const std::function<void(widgets::ErrorBox& box)>& look) {
+  struct Watch {
+    const std::function<void(widgets::ErrorBox&)>* look;
+    widgets::ErrorBox* answered = nullptr;
+    int seen = 0;
+    static void Check(void* data) {
+      auto* self = static_cast<Watch*>(data);
+      for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w)) {
+        auto* box = dynamic_cast<widgets::ErrorBox*>(w);
+        if (box == nullptr || !box->shown() || box == self->answered) continue;
+        self->answered = box;
+        ++self->seen;
+        (*self->look)(*box);
+        if (box->shown()) Press(*box, box->OkButton());
+        // The loop is about to wait for an event: one that ends the wait at
+        // once lets the box's loop see that the box has gone.
+        Fl::awake();
+        break;
+      }
+    }
+  } watch{&look};
+  Fl::add_check(Watch::Check, &watch);
+  action();
+  Fl::remove_check(Watch::Check, &watch);
+  return watch.seen;
+}
+
+inline int WithErrorBoxes(const std::function<void()>& action,
+                          const std::function<void(const ErrorBoxView& box)>& look) {
+  return WithNativeErrorBoxes(action, [&](widgets::ErrorBox& box) {
+    std::string shown;
+    for (const std::string& line : box.Lines()) {
+      if (!shown.empty()) shown += '\n';
+      shown += line;
+    }
+    look(ErrorBoxView{box.Caption(), shown});
+  });
+}

@@ -1,6 +1,8 @@
-// Placing, repainting and drawing helpers for the FLTK views of the controls.
+// Placing, repainting and drawing helpers that the FLTK views of the
+// controls share.
 #pragma once
 
+#include <FL/Enumerations.H>
 #include <FL/Fl_Widget.H>
 
 #include "control_model.h"
@@ -10,7 +12,7 @@ namespace widgets {
 // Where the parent's top-left corner lies in window coordinates.
 void ParentOrigin(const Fl_Widget& widget, int& x, int& y);
 
-// Places a widget at parent-relative bounds.
+// Places a widget at parent-relative bounds, cut to what X can address.
 void PlaceInParent(Fl_Widget& widget, const Rect& r);
 
 // Makes a view follow its model: placed now, moved and repainted on change.
@@ -19,8 +21,10 @@ void Follow(Fl_Widget& view, ControlModel& model);
 // Marks a parent-relative rectangle of the widget's window for repainting.
 void DamageArea(Fl_Widget& widget, const Rect& r);
 
-// A rounded rectangle with a 1-px outline, corners cut by an ellipse of the
-// given diameter (FLTK 1.3 has no rounded rectangle of this kind).
-void DrawRoundRect(int x, int y, int w, int h, int ellipse, Fl_Color fill, Fl_Color outline);
+// Clips drawing to the widget and its parent group.
+void PushClip(const Fl_Widget& w);
+
+// The shared rounded frame (round_frame.h), filled and outlined at (x, y).
+void DrawRoundFrame(int x, int y, int w, int h, int ellipse, Fl_Color fill, Fl_Color outline);
 
 }  // namespace widgets

@@ -1,0 +1,260 @@
+// The main window in process, with the real fonts: layout to the pixel, the
+// start state, every command, the verdict's colours and the error box.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "integer_text.h"
+#include "window_fixture.h"
+#include "window_test_cases.h"
+
+using exercise::Operation;
+using widgets::Label;
+
+namespace window_test_cases {
+
+std::vector<int> AllGeometry(window::TForm1& f) {
+  std::vector<int> out;
+  for (Fl_Widget* w :
+       std::vector<Fl_Widget*>{View(f.Lbl_ch1), View(f.Lbl_zn1), View(f.Shape1), View(f.Lbl_ch5),
+                               View(f.Lbl_zn5), View(f.Shape5), View(f.Nod_ver)}) {
+    out.insert(out.end(), {w->x(), w->y(), w->w(), w->h()});
+  }
+  return out;
+}
+
+}  // namespace window_test_cases
+
+using namespace window_test_cases;
+
+TEST_P(MainWindow, ErrorBoxThenNothingChanged) {
+  const std::string title = widgets::Application::Instance().Title();
+  for (bool reduce : {false, true}) {
+    SCOPED_TRACE(reduce ? "сократить" : "проверка");
+    TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+    window::TForm1& f = t.form;
+    Press(f, *f.SpeedButton29);
+    Press(f, *f.SpeedButton38);  // an earlier wrong verdict must survive
+    Press(f, *f.SpeedButton37);
+    const std::vector<std::string> captions = AllCaptions(f);
+    const std::vector<int> geometry = AllGeometry(f);
+
+    const int boxes =
+        WithNativeErrorBoxes([&] { Press(f, reduce ? *f.SpeedButton1 : *f.SpeedButton38); },
+                             [&](widgets::ErrorBox& box) {
+                               EXPECT_EQ(box.Caption(), title);
+                               EXPECT_EQ(box.Text(), "'' is not a valid integer value.");
+                               EXPECT_TRUE(box.shown());
+                               EXPECT_TRUE(box.modal());
+                               EXPECT_FALSE(f.StayOnTop());  // the box shows above the window
+                               Press(box, box.OkButton());
+                             });
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(f.StayOnTop());
+    EXPECT_EQ(AllCaptions(f), captions);
+    EXPECT_EQ(AllGeometry(f), geometry);
+    EXPECT_TRUE(f.Nod_ver->model().FontColor() == window::clRed);
+    EXPECT_EQ(t.drill.ErrorCount(), 1);
+  }
+}
+
+TEST_P(MainWindow, TitleAndClientSize) {
+  TestWindow t(GetParam(), PlainDraws(GetParam()));
+  EXPECT_STREQ(View(t.form).label(), "Обыкновенные дроби");
+  EXPECT_EQ(View(t.form).w(), window::kClientWidth);
+  EXPECT_EQ(View(t.form).h(), window::kClientHeight);
+}
+
+TEST_P(MainWindow, KeysDoNothing) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const std::vector<std::string> before = AllCaptions(f);
+  SendKey(f, FL_Escape, "\033");
+  SendKey(f, FL_Enter, "\r");
+  SendKey(f, ' ', " ");
+  SendKey(f, '5', "5");
+  SendKey(f, FL_KP + '7', "7");
+  EXPECT_TRUE(f.Shown());
+  EXPECT_EQ(AllCaptions(f), before);
+  EXPECT_EQ(dynamic_cast<widgets::ButtonView*>(Fl::focus()), nullptr);
+}
+
+TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  int x = 0, y = 0, ox = 0, oy = 0;
+  Centre(*f.SpeedButton31, x, y);  // "5"
+  Centre(*f.SpeedButton32, ox, oy);
+
+  SendMouse(f, FL_PUSH, x, y);  // press on "5", release on "6"
+  SendMouse(f, FL_DRAG, ox, oy);
+  SendMouse(f, FL_RELEASE, ox, oy);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  SendMouse(f, FL_PUSH, 2, 2);  // press outside, release on "5"
+  SendMouse(f, FL_DRAG, x, y);
+  SendMouse(f, FL_RELEASE, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  SendMouse(f, FL_PUSH, x, y);  // leave while held and come back
+  SendMouse(f, FL_DRAG, ox, oy);
+  EXPECT_FALSE(f.SpeedButton31->IsDown());
+  SendMouse(f, FL_DRAG, x, y);
+  EXPECT_TRUE(f.SpeedButton31->IsDown());
+  SendMouse(f, FL_RELEASE, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "5");
+
+  SendMouse(f, FL_PUSH, x, y);  // a quick double click enters the digit twice
+  SendMouse(f, FL_RELEASE, x, y);
+  SendMouse(f, FL_PUSH, x, y, 1);
+  SendMouse(f, FL_RELEASE, x, y, 1);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
+}
+
+TEST_P(MainWindow, CloseButtonClosesTheWindow) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  ASSERT_TRUE(t.form.Shown());
+  Press(t.form, *t.form.SpeedButton3);
+  EXPECT_FALSE(t.form.Shown());
+}
+
+// Answers far longer than the window: the X protocol's coordinates are 16
+// bits, and a 100,000-digit answer is 2.4 million px wide.
+class LongAnswer : public ::testing::Test {
+ protected:
+  void SetUp() override { OpenDisplayOnce(); }
+
+  // The answer grows to `digits` digits ("123456789" over and over), the
+  // last one typed by a real press, as the pupil would.
+  static void TypeAnswer(TestWindow& t, std::size_t digits) {
+    window::TForm1& f = t.form;
+    Press(f, *f.SpeedButton37);
+    while (t.drill.AnswerNumerator().size() + 1 < digits) {
+      t.drill.AppendDigit(static_cast<char>('1' + t.drill.AnswerNumerator().size() % 9));
+    }
+    window::ShowAnswerAfterDigit(f.Line(), t.drill.AnswerNumerator());
+    const widgets::PushButton* keys[] = {f.SpeedButton33, f.SpeedButton34, f.SpeedButton35,
+                                         f.SpeedButton30, f.SpeedButton31, f.SpeedButton32,
+                                         f.SpeedButton27, f.SpeedButton28, f.SpeedButton29};
+    Press(f, *keys[t.drill.AnswerNumerator().size() % 9]);
+    ASSERT_EQ(f.Lbl_ch5->model().Caption().size(), digits);
+  }
+};
+
+TEST_F(LongAnswer, NumeratorAndBarShowAsForAShortOne) {
+  TestWindow t(Operation::Addition, WorkedExampleDraws(Operation::Addition));
+  window::TForm1& f = t.form;
+  // 15 digits already run past the box's edge: what shows of any longer
+  // answer with the same first digits must be the same, to the pixel.
+  TypeAnswer(t, 15);
+  const Snapshot short_answer(f);
+  const int digit = t.metrics.TextWidth({"Times New Roman", 48}, "1");
+  for (std::size_t digits : {2000u, 100000u}) {
+    SCOPED_TRACE(testing::Message() << digits << " digits");
+    TypeAnswer(t, digits);
+    const window::ExerciseLine& l = f.Line();
+    EXPECT_EQ(l.Lbl_ch5.Width(), static_cast<int>(digits) * digit);
+    EXPECT_EQ(l.Shape5.Width(), l.Lbl_ch5.Width());
+    EXPECT_EQ(l.Lbl_zn5.Width(), l.Lbl_ch5.Width());
+    EXPECT_EQ(l.Lbl_ch5.Left(), l.Shape5.Left());
+
+    const Snapshot shot(f);
+    // The numerator's rows (above the denominator's label) and the bar's.
+    const int top = kBoxY + l.Lbl_ch5.Top(), bottom = kBoxY + l.Lbl_zn5.Top();
+    const int bar = kBoxY + l.Shape5.Top();
+    int differing = 0;
+    for (int y : {bar, bar + 1})
+      for (int x = 0; x < window::kClientWidth; ++x) {
+        const Snapshot::Rgb a = shot.At(x, y), b = short_answer.At(x, y);
+        differing += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < window::kClientWidth; ++x) {
+        const Snapshot::Rgb a = shot.At(x, y), b = short_answer.At(x, y);
+        differing += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    EXPECT_EQ(differing, 0);
+    // And it is there at all: digit ink, and a bar from its left edge on.
+    const int left = kBoxX + l.Shape5.Left();
+    EXPECT_GT(shot.Count(left, top, 200, bottom - top, {0, 0, 0}), 300);
+    EXPECT_EQ(shot.Count(left, bar, 200, 2, {0, 0, 0}), 400);
+  }
+}
+
+TEST_F(LongAnswer, ErrorBoxFitsTheScreenAndCanBeAnswered) {
+  const std::string end = "' is not a valid integer value.";
+  const std::string ellipsis = "\xE2\x80\xA6";
+  for (std::size_t digits : {11u, 2000u, 100000u}) {
+    SCOPED_TRACE(testing::Message() << digits << " digits");
+    TestWindow t(Operation::Addition, WorkedExampleDraws(Operation::Addition));
+    window::TForm1& f = t.form;
+    TypeAnswer(t, digits);
+    const std::string message = "'" + f.Lbl_ch5->model().Caption() + end;
+    const int boxes = WithNativeErrorBoxes(
+        [&] { Press(f, *f.SpeedButton38); },
+        [&](widgets::ErrorBox& box) {
+          EXPECT_EQ(box.Text(), message);
+          int sx = 0, sy = 0, sw = 0, sh = 0;
+          Fl::screen_work_area(sx, sy, sw, sh);
+          EXPECT_GE(box.x(), sx);
+          EXPECT_GE(box.y(), sy);
+          EXPECT_LE(box.x() + box.w(), sx + sw);
+          EXPECT_LE(box.y() + box.h(), sy + sh);
+
+          const Fl_Widget& ok = box.OkButton();
+          EXPECT_GE(ok.x(), 0);
+          EXPECT_GE(ok.y(), 0);
+          EXPECT_LE(ok.x() + ok.w(), box.w());
+          EXPECT_LE(ok.y() + ok.h(), box.h());
+
+          const widgets::Rect& text = box.TextArea();
+          const widgets::FontSpec font{"Arial", 13};
+          const int line_h = t.metrics.LineHeight(font);
+          ASSERT_FALSE(box.Lines().empty());
+          EXPECT_GE(text.left, 0);
+          EXPECT_GE(text.top, 0);
+          EXPECT_LE(text.right(), box.w());
+          EXPECT_EQ(text.height, static_cast<int>(box.Lines().size()) * line_h);
+          EXPECT_LE(text.top + text.height, ok.y());
+          for (const std::string& line : box.Lines()) {
+            EXPECT_LE(t.metrics.TextWidth(font, line), text.width) << line;
+          }
+
+          const std::string& first = box.Lines().front();
+          const std::string& last = box.Lines().back();
+          if (digits == 11) {
+            // A message that fits is shown exactly, on one line.
+            EXPECT_EQ(box.Lines(), std::vector<std::string>{message});
+            EXPECT_FALSE(box.Shortened());
+          } else if (digits == 2000) {
+            // Wrapped, nothing left out.
+            EXPECT_FALSE(box.Shortened());
+            EXPECT_GT(box.Lines().size(), 1u);
+            std::string shown, whole;
+            for (const std::string& line : box.Lines()) shown += line;
+            for (char c : message)
+              if (c != ' ') whole += c;
+            shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+            EXPECT_EQ(shown, whole);
+          } else {
+            // Shortened in the middle of the quote; both its ends stay.
+            EXPECT_TRUE(box.Shortened());
+            std::string shown;
+            for (const std::string& line : box.Lines()) shown += line;
+            EXPECT_NE(shown.find(ellipsis), std::string::npos);
+            EXPECT_EQ(first.substr(0, 10), "'123456789");
+            EXPECT_EQ(last.substr(last.size() - 14), "integer value.");
+          }
+          Press(box, box.OkButton());
+          EXPECT_FALSE(box.shown());
+        });
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(f.StayOnTop());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
+                         ::testing::Values(Operation::Addition, Operation::Subtraction),
+                         [](const auto& info) { return Name(info.param); });

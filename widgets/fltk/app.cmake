@@ -1,0 +1,7 @@
+# The X11 programs: ordinary commands in bin/; packaging/ adds what a desktop
+# needs. Their icon is linked in with the pictures (art/).
+include(GNUInstallDirs)
+
+function(fractions_program_resources program)
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()

@@ -1,0 +1,41 @@
+// Rows of the rounded frame.
+#include "round_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace widgets {
+
+RoundFrameRuns RoundFrame(int w, int h, int ellipse) {
+  RoundFrameRuns out;
+  if (w <= 0 || h <= 0) return out;
+  const double r = ellipse / 2.0;
+  // How far row `i` is indented at the corners.
+  const auto inset = [&](int i) {
+    const double dy = std::min(i, h - 1 - i) + 0.5;
+    if (dy >= r) return 0;
+    const double d = r - std::sqrt(r * r - (r - dy) * (r - dy));
+    return static_cast<int>(d + 0.5);
+  };
+  const auto add = [](std::vector<PixelRun>& runs, int row, int from, int to) {
+    if (to >= from) runs.push_back({row, from, to});
+  };
+  out.fill.reserve(static_cast<std::size_t>(h));
+  for (int i = 0; i < h; ++i) add(out.fill, i, inset(i), w - 1 - inset(i));
+  for (int i = 0; i < h; ++i) {
+    const int in = inset(i);
+    if (i == 0 || i == h - 1) {
+      add(out.outline, i, in, w - 1 - in);
+      continue;
+    }
+    // Join to the neighbour row nearer the edge so the outline has no gaps.
+    const int outer = i < h / 2 ? inset(i - 1) : inset(i + 1);
+    const int from = std::min(in, outer), to = std::max(in, outer);
+    const int end = std::max(from, to - 1);
+    add(out.outline, i, from, end);
+    add(out.outline, i, w - 1 - end, w - 1 - from);
+  }
+  return out;
+}
+
+}  // namespace widgets

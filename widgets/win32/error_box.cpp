@@ -1,0 +1,57 @@
+// The error box on Win32: the message wrapped and, when it cannot fit,
+// shortened by the same rules as on Linux, then shown by MessageBoxW.
+#include "error_box.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "fonts.h"
+#include "message_fit.h"
+
+namespace widgets {
+
+namespace {
+
+// The message as the system's box can show it on this screen: as it stands
+// when it fits on one line; else in the lines the box's own font gives, and
+// with the middle of its quoted part left out when even those would not fit,
+// as on Linux.
+std::wstring FittedForMessageBox(const std::string& message) {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof ncm;
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  std::string face = "Arial";
+  int pixels = 13;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
+    face = Narrow(ncm.lfMessageFont.lfFaceName);
+    if (ncm.lfMessageFont.lfHeight != 0) pixels = std::abs(ncm.lfMessageFont.lfHeight);
+  }
+  const FontSpec font{face.c_str(), pixels};
+  const TextMetrics& metrics = ScreenTextMetrics();
+  // The system's box wraps its text to a part of the screen's width but
+  // never breaks a long word: the lines are made here, three eighths of the
+  // work area wide, which every system's box takes as they are. The text
+  // may take half the height, at twice the font's line height: some boxes
+  // (Wine's) space their lines so.
+  const int max_width = std::max(1, static_cast<int>(work.right - work.left) * 3 / 8);
+  const int max_lines =
+      std::max(1, static_cast<int>(work.bottom - work.top) / 2 / (2 * metrics.LineHeight(font)));
+  const FittedMessage fitted = FitMessage(metrics, font, message, max_width, max_lines);
+  if (!fitted.shortened && fitted.lines.size() <= 1) return Widen(message);
+  std::string text;
+  for (const std::string& line : fitted.lines) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return Widen(text);
+}
+
+}  // namespace
+
+void ShowErrorBox(HWND owner, const std::string& caption, const std::string& message) {
+  MessageBoxW(owner, FittedForMessageBox(message).c_str(), Widen(caption).c_str(),
+              MB_ICONSTOP | MB_OK);
+}
+
+}  // namespace widgets

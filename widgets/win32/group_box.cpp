@@ -1,0 +1,71 @@
+// Group boxes on Win32: the themed group-box frame under visual styles, the
+// etched edge without, the title over the frame's top line.
+// clang-format off
+#include <windows.h>  // before every other Windows header
+// clang-format on
+
+#include <vssym32.h>
+
+#include "fonts.h"
+#include "native.h"
+#include "win32_scene.h"
+
+namespace widgets {
+
+GroupBox::GroupBox(Container& parent, Rect bounds, FontSpec font, const std::string& title)
+    : bounds_(bounds), font_(font), title_(title) {
+  impl_ = new Impl(*this, parent.ContainerImpl());
+  SetContainerImpl(&impl_->container);
+}
+
+GroupBox::~GroupBox() {
+  DestroyChildren();
+  delete impl_;
+}
+
+void GroupBox::PaintAboveSiblings() {
+  Container::Impl& parent = impl_->parent;
+  parent.Remove(impl_);
+  parent.Add(impl_);
+  parent.Invalidate(bounds_);
+}
+
+GroupBox::Impl::Impl(GroupBox& owner, Container::Impl& parent) : owner(owner), parent(parent) {
+  container.form = parent.form;
+  container.parent = &parent;
+  container.bounds = owner.Bounds();
+  parent.Add(this);
+  parent.Invalidate(owner.Bounds());
+}
+
+GroupBox::Impl::~Impl() {
+  parent.Invalidate(owner.Bounds());
+  parent.Remove(this);
+}
+
+void GroupBox::Impl::Paint(HDC dc, POINT origin) {
+  const RECT rc = InWindow(origin, owner.Bounds());
+  Fill(dc, rc, RGB(255, 255, 255));
+  SelectObject(dc, FontFor(owner.Font()));
+  const std::wstring title = Widen(owner.Title());
+  const int th = LineHeight(dc);
+  // The frame's top line runs through the middle of the title.
+  RECT frame = rc;
+  frame.top += th / 2;
+  const HTHEME theme = parent.form != nullptr ? parent.form->theme : nullptr;
+  COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  if (theme != nullptr) {
+    DrawThemeBackground(theme, dc, BP_GROUPBOX, GBS_NORMAL, &frame, nullptr);
+    GetThemeColor(theme, BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR, &text);
+  } else {
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  }
+  const int tw = TextExtent(dc, title).cx;
+  const int tx = rc.left + 8;
+  Fill(dc, RECT{tx - 2, rc.top, tx + tw + 2, rc.top + th}, RGB(255, 255, 255));
+  SetTextColor(dc, text);
+  TextOutW(dc, tx, rc.top, title.c_str(), static_cast<int>(title.size()));
+  container.PaintChildren(dc);
+}
+
+}  // namespace widgets

@@ -1,0 +1,74 @@
+// The illustration on Win32: the header is read when the control is built,
+// the pixels decoded at the first paint into a DIB that every later paint
+// copies from.
+#include "jpeg.h"
+#include "native.h"
+#include "win32_scene.h"
+
+namespace widgets {
+
+JpegImage::JpegImage(Container& parent, int left, int top, const unsigned char* data,
+                     std::size_t size) {
+  const JpegInfo info = ReadJpegHeader(data, size);
+  impl_ =
+      new Impl(*this, parent.ContainerImpl(), Rect{left, top, info.width, info.height}, data, size);
+}
+
+JpegImage::~JpegImage() {
+  delete impl_;
+}
+
+JpegImage::Impl::Impl(JpegImage& owner, Container::Impl& parent, Rect bounds,
+                      const unsigned char* data, std::size_t size)
+    : owner(owner), parent(parent), bounds(bounds), data(data), size(size) {
+  parent.Add(this);
+  parent.Invalidate(bounds);
+}
+
+JpegImage::Impl::~Impl() {
+  parent.Remove(this);
+  if (image_dc != nullptr) {
+    SelectObject(image_dc, image_saved);
+    DeleteDC(image_dc);
+  }
+  if (image != nullptr) DeleteObject(image);
+}
+
+void JpegImage::Impl::Paint(HDC dc, POINT origin) {
+  const RECT rc = InWindow(origin, bounds);
+  if (!tried) {
+    // Decoded once, at the first paint, by libjpeg straight into a 32-bit
+    // DIB (blue, green, red, spare: the shared BGRX decoder's layout).
+    tried = true;
+    owner.NoteDecoded();
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = bounds.width;
+    bi.bmiHeader.biHeight = -bounds.height;  // top-down rows, as libjpeg gives them
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    if (bounds.width > 0 && bounds.height > 0) {
+      image = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    }
+    if (image != nullptr &&
+        !DecodeJpegBgrx(data, size, bounds.width, bounds.height, static_cast<unsigned char*>(bits),
+                        static_cast<std::size_t>(bounds.width) * 4)) {
+      DeleteObject(image);
+      image = nullptr;
+    }
+    if (image != nullptr) {
+      GdiFlush();
+      image_dc = CreateCompatibleDC(dc);
+      image_saved = SelectObject(image_dc, image);
+    }
+  }
+  if (image_dc != nullptr) {
+    BitBlt(dc, rc.left, rc.top, bounds.width, bounds.height, image_dc, 0, 0, SRCCOPY);
+  } else {
+    Fill(dc, rc, RGB(255, 255, 255));
+  }
+}
+
+}  // namespace widgets

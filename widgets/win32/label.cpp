@@ -1,0 +1,62 @@
+// Labels on Win32: transparent or white, text hanging from the top edge.
+#include <string>
+
+#include "fonts.h"
+#include "label_text.h"
+#include "native.h"
+#include "win32_scene.h"
+
+namespace widgets {
+
+Label::Label(Container& parent, const TextMetrics& metrics, Rect bounds, FontSpec font, Align align,
+             bool auto_size, bool transparent, const std::string& caption)
+    : model_(metrics, bounds, font, align, auto_size, transparent, caption) {
+  impl_ = new Impl(model_, parent.ContainerImpl());
+}
+
+Label::~Label() {
+  delete impl_;
+}
+
+Label::Impl::Impl(LabelModel& model, Container::Impl& parent) : model(model), parent(parent) {
+  parent.Add(this);
+  parent.Invalidate(model.Bounds());
+  // Labels are transparent: what lay under the old bounds must show again.
+  model.SetObserver([this](const Rect& before) {
+    this->parent.Invalidate(before);
+    this->parent.Invalidate(this->model.Bounds());
+  });
+}
+
+Label::Impl::~Impl() {
+  model.SetObserver(nullptr);
+  parent.Invalidate(model.Bounds());
+  parent.Remove(this);
+}
+
+void Label::Impl::Paint(HDC dc, POINT origin) {
+  const RECT rc = InWindow(origin, model.Bounds());
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+  // The text is cut at the label's edges.
+  IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+  if (!model.Transparent()) Fill(dc, rc, RGB(255, 255, 255));
+  const std::string& text = model.Caption();
+  if (text.empty()) return;
+  SelectObject(dc, FontFor(model.Font()));
+  const Rgb c = model.FontColor();
+  SetTextColor(dc, RGB(c.r, c.g, c.b));
+  // Placed from the model's exact geometry, not from the cut rectangle;
+  // only the characters that can show are drawn.
+  RECT clip{};
+  GetClipBox(dc, &clip);
+  const CharAdvances advance(model.Font(), [dc](const char* s, std::size_t n) {
+    return static_cast<int>(TextExtent(dc, Widen(std::string(s, n))).cx);
+  });
+  const TextRun run = VisibleLabelRun(model, origin.x, clip.left, clip.right, advance);
+  if (run.empty()) return;
+  const std::wstring shown = Widen(text.substr(run.begin, run.end - run.begin));
+  // Text hangs from the label's top edge.
+  TextOutW(dc, static_cast<int>(run.x), rc.top, shown.c_str(), static_cast<int>(shown.size()));
+}
+
+}  // namespace widgets

@@ -1,0 +1,49 @@
+// Bars and counter frames on Win32.
+#include <algorithm>
+
+#include "native.h"
+#include "win32_scene.h"
+
+namespace widgets {
+
+Shape::Shape(Container& parent, Rect bounds, ShapeModel::Kind kind) : model_(bounds, kind) {
+  impl_ = new Impl(model_, parent.ContainerImpl());
+}
+
+Shape::~Shape() {
+  delete impl_;
+}
+
+Shape::Impl::Impl(ShapeModel& model, Container::Impl& parent) : model(model), parent(parent) {
+  parent.Add(this);
+  parent.Invalidate(model.Bounds());
+  model.SetObserver([this](const Rect& before) {
+    this->parent.Invalidate(before);
+    this->parent.Invalidate(this->model.Bounds());
+  });
+}
+
+Shape::Impl::~Impl() {
+  model.SetObserver(nullptr);
+  parent.Invalidate(model.Bounds());
+  parent.Remove(this);
+}
+
+void Shape::Impl::Paint(HDC dc, POINT origin) {
+  const RECT rc = InWindow(origin, model.Bounds());
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+  if (model.ShapeKind() == ShapeModel::Kind::Bar) {
+    // A 1-px black outline around a white fill: at 2 px high, a solid line.
+    Fill(dc, rc, RGB(0, 0, 0));
+    const RECT inner{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1};
+    if (inner.right > inner.left && inner.bottom > inner.top) Fill(dc, inner, RGB(255, 255, 255));
+    return;
+  }
+  // Counter frame: white fill, grey outline, corners rounded by an ellipse a
+  // quarter of the shorter side across.
+  const int w = model.Width(), h = model.Height();
+  DrawRoundFrame(dc, rc.left, rc.top, w, h, std::min(w, h) / 4, RGB(255, 255, 255),
+                 RGB(128, 128, 128));
+}
+
+}  // namespace widgets
