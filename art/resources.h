@@ -9,7 +9,7 @@ extern const unsigned char kIllustrationJpeg[];
 extern const std::size_t kIllustrationJpeg_size;
 
 // The same picture at twice the size, 1482 x 500, for dense screens: libjpeg
-// decodes it at any eighth of that size (ChoosePictureScale in scale.h says
+// decodes it at any eighth of that size (ChooseScaledJpeg in jpeg.h says
 // which), so every scale from 1.25 up gets a sharp picture.
 extern const unsigned char kIllustration2xJpeg[];
 extern const std::size_t kIllustration2xJpeg_size;

@@ -48,6 +48,11 @@ const ArtJpeg kJpegs[] = {
     {"illustration-2x.jpg", 2, 36000, 46000},
 };
 
+// Test names and failures show the file, not the struct's bytes.
+void PrintTo(const ArtJpeg& jpeg, std::ostream* out) {
+  *out << jpeg.file;
+}
+
 std::string artPath(const char* name) {
   return std::string(ART_DIR) + "/" + name;
 }
@@ -737,7 +742,10 @@ TEST(WindowsIcon, HoldsEverySizeTheShellAsksFor) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.size) + " px");
     const auto it = found.find(row.size);
-    ASSERT_NE(it, found.end()) << "missing";
+    if (it == found.end()) {
+      ADD_FAILURE() << "missing";
+      continue;
+    }
     EXPECT_EQ(it->second.bits, row.bits) << "bits per pixel (0: PNG)";
   }
 }

@@ -231,6 +231,14 @@ TEST(ScaledIllustration, EachScaleDecodesToItsSize) {
     EXPECT_EQ(choice.eighths, row.eighths);
     EXPECT_EQ(choice.width, row.width);
     EXPECT_EQ(choice.height, row.height);
+    // Up to 4x the picture covers the control scaled from 741 x 250, and is
+    // at most the one column wider that libjpeg's rounding up adds (at 1.25,
+    // 2.25, 3.25): a back end clips, it never pads.
+    if (row.quarters <= 16) {
+      EXPECT_GE(choice.width - widgets::ScaleValue(741, s), 0);
+      EXPECT_LE(choice.width - widgets::ScaleValue(741, s), 1);
+      EXPECT_EQ(choice.height, widgets::ScaleValue(250, s));
+    }
 
     const int w = choice.width, h = choice.height;
     constexpr int kBand = 32;
