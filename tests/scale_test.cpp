@@ -219,15 +219,27 @@ TEST(FitScale, TakesTheLargestStepThatFitsTheWorkArea) {
 }
 
 // The frame is asked about the scales tried, from the wanted one down, and
-// about no other.
+// about no other; steps at which the client alone is too large are not tried,
+// so a wild dpi costs no long search.
 TEST(FitScale, AsksTheFrameOnlyAboutTheStepsItTries) {
   std::vector<int> asked;
   const widgets::FrameAtScale frame = [&](Scale s) {
     asked.push_back(s.Quarters());
-    return widgets::FrameSize{0, 0};
+    return widgets::FrameSize{30, 0};
   };
-  EXPECT_EQ(widgets::FitScale(Quarters(8), 100, 100, 150, 150, frame).Quarters(), 6);
+  EXPECT_EQ(widgets::FitScale(Quarters(8), 100, 100, 200, 200, frame).Quarters(), 6);
   EXPECT_EQ(asked, (std::vector<int>{8, 7, 6}));
+
+  asked.clear();
+  // 100 px wide fits 150 px up to 1.5, so 2.25 and above are never tried.
+  EXPECT_EQ(widgets::FitScale(Quarters(9), 100, 100, 150, 1000, frame).Quarters(), 4);
+  EXPECT_EQ(asked, (std::vector<int>{6, 5}));
+
+  asked.clear();
+  EXPECT_EQ(
+      widgets::FitScale(widgets::ScaleFromDpi(INT_MAX), 895, 359, 3840, 2160, frame).Quarters(),
+      17);
+  EXPECT_LE(asked.size(), 2u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // device pixels, the desktop's Xft.dpi, and the step that fits the screen.
 #include "scale.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -96,7 +97,12 @@ int XftDpiFromResources(const char* resource_manager) {
 Scale FitScale(Scale wanted, int client_w_at_1x, int client_h_at_1x, int work_w, int work_h,
                const FrameAtScale& frame) {
   if (work_w <= 0 || work_h <= 0) return wanted;
-  for (int quarters = wanted.Quarters(); quarters > Scale().Quarters(); --quarters) {
+  // Above (4 work + 2) / client quarters the client alone is too large, so
+  // the search starts there at most: a wild dpi costs no long loop.
+  long long start = wanted.Quarters();
+  if (client_w_at_1x > 0) start = std::min(start, (4LL * work_w + 2) / client_w_at_1x);
+  if (client_h_at_1x > 0) start = std::min(start, (4LL * work_h + 2) / client_h_at_1x);
+  for (int quarters = static_cast<int>(start); quarters > Scale().Quarters(); --quarters) {
     const Scale s = Scale::FromQuarters(quarters);
     const FrameSize border = frame ? frame(s) : FrameSize{};
     const long long outer_w = static_cast<long long>(ScaleValue(client_w_at_1x, s)) + border.width;

@@ -55,7 +55,8 @@ int XftDpiFromResources(const char* resource_manager);
 constexpr int kMaxXftDpi = 960;  // 10 x; no screen sold comes near it
 
 // The thickness a window frame adds to the client area at scale s: left plus
-// right border, and title bar plus top and bottom border. Where the frame
+// right border, and title bar plus top and bottom border, never negative.
+// Where the frame
 // follows the window's scale (Win32 per-monitor windows) it depends on s;
 // an X11 window manager draws the same frame whatever s.
 struct FrameSize {
