@@ -197,8 +197,9 @@ TEST(ScaledIllustration, RefusesScalesLibjpegLacksAndUnscaledBuffers) {
 }
 
 // Each window scale gets the file, the eighths and the size in the table, and
-// decoding at that choice really gives that size, both into BGRX bands and as
-// RGB rows, with the board where the scaled layout expects it.
+// decoding at that choice really gives that size, the same pixels into BGRX
+// bands, into one BGRX buffer and as RGB rows, with the board where the
+// scaled layout expects it.
 TEST(ScaledIllustration, EachScaleDecodesToItsSize) {
   struct Row {
     const char* name;
@@ -258,6 +259,16 @@ TEST(ScaledIllustration, EachScaleDecodesToItsSize) {
         },
         choice.eighths));
     EXPECT_EQ(next, h);
+
+    // The whole picture at once, as into a DIB section, gives the same pixels.
+    std::vector<unsigned char> whole(stride * h);
+    ASSERT_TRUE(widgets::DecodeJpegBgrx(choice.data, choice.size, w, h, whole.data(), stride,
+                                        choice.eighths));
+    int pixels_differing = 0;
+    for (std::size_t p = 0; p < static_cast<std::size_t>(w) * h; ++p)
+      if (!std::equal(bgr.begin() + 3 * p, bgr.begin() + 3 * p + 3, whole.begin() + 4 * p))
+        ++pixels_differing;
+    EXPECT_EQ(pixels_differing, 0);
 
     widgets::JpegInfo info;
     int rows_seen = 0, rows_differing = 0;

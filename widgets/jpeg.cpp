@@ -142,8 +142,9 @@ bool DecodeJpegRows(const unsigned char* data, std::size_t size, JpegInfo& info,
 }
 
 bool DecodeJpegBgrx(const unsigned char* data, std::size_t size, int width, int height,
-                    unsigned char* pixels, std::size_t stride) {
-  return DecodeJpegBgrxBands(data, size, width, height, pixels, stride, height, [](int, int) {});
+                    unsigned char* pixels, std::size_t stride, int eighths) {
+  return DecodeJpegBgrxBands(
+      data, size, width, height, pixels, stride, height, [](int, int) {}, eighths);
 }
 
 bool DecodeJpegBgrxBands(const unsigned char* data, std::size_t size, int width, int height,

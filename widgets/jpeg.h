@@ -42,9 +42,10 @@ bool DecodeJpegRows(const unsigned char* data, std::size_t size, JpegInfo& info,
 // red and one unused byte (X11 TrueColor on little-endian machines, Win32
 // DIBs), `stride` bytes from one row to the next, into a buffer of
 // `stride * height` bytes. False if the data is damaged or the picture is not
-// `width` x `height`; the buffer's contents are then of no use.
+// `width` x `height` (at `eighths`, as below); the buffer's contents are then
+// of no use. A 32-bit top-down DIB section's bits take the picture directly.
 bool DecodeJpegBgrx(const unsigned char* data, std::size_t size, int width, int height,
-                    unsigned char* pixels, std::size_t stride);
+                    unsigned char* pixels, std::size_t stride, int eighths = kJpegFullSize);
 
 // The same, `band_rows` rows at a time into a buffer of `stride * band_rows`
 // bytes: `band_done(first_row, rows)` gets each band before the next one is
