@@ -1,6 +1,7 @@
 #!/bin/bash
 # Re-renders the committed artwork from its SVG sources:
-#   illustration.svg -> illustration.jpg  (741 x 250 baseline JFIF, about 14 KB)
+#   illustration.svg -> illustration.jpg     (741 x 250 baseline JFIF, about 14 KB)
+#                       illustration-2x.jpg  (1482 x 500, the same for dense screens, about 44 KB)
 #   mainicon.svg     -> mainicon.xpm      (32 x 32, <= 16 colours + None)
 # Run from anywhere: ./art/render.sh
 set -euo pipefail
@@ -24,33 +25,40 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # ---- illustration ---------------------------------------------------------
-rsvg-convert -w 741 -h 250 -o "$work/ill.png" "$here/illustration.svg"
-# Flatten on white: the picture sits on a white window, and JPEG has no alpha.
-pngtopnm -mix -background=white "$work/ill.png" >"$work/ill.ppm"
-
-# The program embeds this file, so keep it small: take the highest quality
-# that fits in 15,000 bytes. The search is a plain countdown, so the same
-# inputs always give the same file.
-max_size=15000
-min_size=13000
-quality=""
-for q in $(seq 95 -1 40); do
-    # cjpeg writes SOI, APP0 JFIF 1.01, tables, SOF0 and EOI only: no comment,
-    # no EXIF. -dct int keeps the output identical on every machine.
-    cjpeg -quality "$q" -sample 2x2 -baseline -optimize -dct int \
-        -outfile "$work/ill.jpg" "$work/ill.ppm"
-    size=$(stat -c %s "$work/ill.jpg")
-    if [ "$size" -le "$max_size" ]; then
-        quality=$q
-        break
+# render_jpeg WIDTH HEIGHT MAX_BYTES MIN_BYTES OUTPUT: the illustration at
+# WIDTH x HEIGHT, at the highest JPEG quality that fits in MAX_BYTES. The
+# search is a plain countdown, so the same inputs always give the same file;
+# it fails if the file would fall under MIN_BYTES.
+render_jpeg() {
+    local width=$1 height=$2 max_size=$3 min_size=$4 output=$5
+    local name size="" quality="" q
+    name=$(basename "$output")
+    rsvg-convert -w "$width" -h "$height" -o "$work/ill.png" "$here/illustration.svg"
+    # Flatten on white: the picture sits on a white window, and JPEG has no alpha.
+    pngtopnm -mix -background=white "$work/ill.png" >"$work/ill.ppm"
+    for q in $(seq 95 -1 40); do
+        # cjpeg writes SOI, APP0 JFIF 1.01, tables, SOF0 and EOI only: no
+        # comment, no EXIF. -dct int keeps the output identical on every machine.
+        cjpeg -quality "$q" -sample 2x2 -baseline -optimize -dct int \
+            -outfile "$work/ill.jpg" "$work/ill.ppm"
+        size=$(stat -c %s "$work/ill.jpg")
+        if [ "$size" -le "$max_size" ]; then
+            quality=$q
+            break
+        fi
+    done
+    if [ -z "$quality" ] || [ "$size" -lt "$min_size" ]; then
+        echo "render.sh: $name: no quality gives $min_size..$max_size bytes (last: ${size} bytes)" >&2
+        exit 1
     fi
-done
-if [ -z "$quality" ] || [ "$size" -lt "$min_size" ]; then
-    echo "render.sh: no quality gives $min_size..$max_size bytes (last: ${size} bytes)" >&2
-    exit 1
-fi
-cp "$work/ill.jpg" "$here/illustration.jpg"
-echo "illustration.jpg: quality $quality, $size bytes"
+    cp "$work/ill.jpg" "$output"
+    echo "$name: $width x $height, quality $quality, $size bytes"
+}
+
+# The programs embed both files, so keep them small. The 2x file is for dense
+# screens only, where a blurred picture would show: it gets the larger share.
+render_jpeg 741 250 15000 13000 "$here/illustration.jpg"
+render_jpeg 1482 500 45000 38000 "$here/illustration-2x.jpg"
 
 # ---- icon -----------------------------------------------------------------
 rsvg-convert -w 32 -h 32 -o "$work/icon.png" "$here/mainicon.svg"

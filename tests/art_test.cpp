@@ -1,7 +1,9 @@
-// Checks the committed artwork in art/: the title JPEG must be a plain
-// baseline JFIF the program can embed and decode, and the picture must keep
-// the layout the program draws over (flat writing surface, white margins).
-// The icon XPM must stay a small, masked 32 x 32 image.
+// Checks the committed artwork in art/: the title JPEGs (1x and 2x) must be
+// plain baseline JFIF the program can embed and decode, and the picture must
+// keep the layout the program draws over (flat writing surface, white
+// margins) at both sizes. The icon XPM must stay a small, masked 32 x 32
+// image; the window icons built from it and from the SVG must be the same
+// picture at every size, and the Windows icon must carry every size.
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -11,13 +13,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "resources.h"
 
 #ifndef ART_DIR
 #error "ART_DIR must name the art folder, e.g. -DART_DIR=\"/path/to/art\""
@@ -27,8 +33,25 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The picture's design size; the 2x file is twice that.
 constexpr int kWidth = 741;
 constexpr int kHeight = 250;
+
+struct ArtJpeg {
+  const char* file;
+  int scale;                       // the design's coordinates times this
+  std::size_t min_size, max_size;  // what embedding it may cost
+};
+
+const ArtJpeg kJpegs[] = {
+    {"illustration.jpg", 1, 12000, 16000},
+    {"illustration-2x.jpg", 2, 36000, 46000},
+};
+
+// Test names and failures show the file, not the struct's bytes.
+void PrintTo(const ArtJpeg& jpeg, std::ostream* out) {
+  *out << jpeg.file;
+}
 
 std::string artPath(const char* name) {
   return std::string(ART_DIR) + "/" + name;
@@ -39,9 +62,11 @@ Bytes readFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const Bytes& illustration() {
-  static const Bytes bytes = readFile(artPath("illustration.jpg"));
-  return bytes;
+const Bytes& artFile(const char* name) {
+  static std::map<std::string, Bytes> files;
+  auto it = files.find(name);
+  if (it == files.end()) it = files.emplace(name, readFile(artPath(name))).first;
+  return it->second;
 }
 
 // ---------------------------------------------------------------------------
@@ -147,8 +172,9 @@ struct Decoded {
   std::uint8_t at(int x, int y, int c) const { return rgb[(std::size_t(y) * width + x) * 3 + c]; }
 };
 
-// `out` lives outside this function so its contents stay defined after a longjmp.
-void decode(const Bytes& data, Decoded& out) {
+// `out` lives outside this function so its contents stay defined after a
+// longjmp. `eighths` is libjpeg's scale_num over a scale_denom of 8.
+void decode(const Bytes& data, Decoded& out, unsigned eighths = 8) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   cinfo.err = jpeg_std_error(&err.pub);
@@ -172,6 +198,8 @@ void decode(const Bytes& data, Decoded& out) {
   out.jfifMinor = cinfo.JFIF_minor_version;
   out.progressive = cinfo.progressive_mode;
   cinfo.out_color_space = JCS_RGB;
+  cinfo.scale_num = eighths;
+  cinfo.scale_denom = 8;
   jpeg_start_decompress(&cinfo);
   out.width = int(cinfo.output_width);
   out.height = int(cinfo.output_height);
@@ -188,26 +216,42 @@ void decode(const Bytes& data, Decoded& out) {
   jpeg_destroy_decompress(&cinfo);
 }
 
-const Decoded& decodedIllustration() {
-  static const Decoded d = [] {
-    Decoded r;
-    decode(illustration(), r);
-    return r;
-  }();
-  return d;
+const Decoded& decoded(const char* name) {
+  static std::map<std::string, Decoded> pictures;
+  auto it = pictures.find(name);
+  if (it == pictures.end()) {
+    it = pictures.emplace(name, Decoded{}).first;
+    decode(artFile(name), it->second);
+  }
+  return it->second;
 }
+
+// Every check of the picture holds for both files, the 2x one at twice the
+// design's coordinates.
+class IllustrationJpeg : public ::testing::TestWithParam<ArtJpeg> {
+ protected:
+  const Bytes& bytes() const { return artFile(GetParam().file); }
+  const Decoded& picture() const { return decoded(GetParam().file); }
+  int width() const { return kWidth * GetParam().scale; }
+  int height() const { return kHeight * GetParam().scale; }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, IllustrationJpeg, ::testing::ValuesIn(kJpegs),
+                         [](const ::testing::TestParamInfo<ArtJpeg>& info) {
+                           return std::string(info.param.scale == 1 ? "OneX" : "TwoX");
+                         });
 
 // ---------------------------------------------------------------------------
 // JPEG container
 
-TEST(IllustrationJpeg, FileSizeFitsTheEmbeddingBudget) {
-  const std::size_t size = illustration().size();
-  EXPECT_GE(size, 12000u);
-  EXPECT_LE(size, 16000u);
+TEST_P(IllustrationJpeg, FileSizeFitsTheEmbeddingBudget) {
+  const std::size_t size = bytes().size();
+  EXPECT_GE(size, GetParam().min_size);
+  EXPECT_LE(size, GetParam().max_size);
 }
 
-TEST(IllustrationJpeg, StartsWithSoiThenJfif101App0) {
-  const MarkerWalk w = walkMarkers(illustration());
+TEST_P(IllustrationJpeg, StartsWithSoiThenJfif101App0) {
+  const MarkerWalk w = walkMarkers(bytes());
   ASSERT_TRUE(w.complete) << w.error;
   ASSERT_GE(w.segments.size(), 2u);
   EXPECT_EQ(w.segments[0].marker, 0xD8);
@@ -219,8 +263,8 @@ TEST(IllustrationJpeg, StartsWithSoiThenJfif101App0) {
   EXPECT_EQ(app0.payload[6], 1) << "JFIF minor version";
 }
 
-TEST(IllustrationJpeg, HasOnlyBaselineMarkersAndNoMetadata) {
-  const MarkerWalk w = walkMarkers(illustration());
+TEST_P(IllustrationJpeg, HasOnlyBaselineMarkersAndNoMetadata) {
+  const MarkerWalk w = walkMarkers(bytes());
   ASSERT_TRUE(w.complete) << w.error;
 
   struct Rule {
@@ -254,16 +298,16 @@ TEST(IllustrationJpeg, HasOnlyBaselineMarkersAndNoMetadata) {
   }
 }
 
-TEST(IllustrationJpeg, FrameIs8Bit741x250YCbCrWith2x2Chroma) {
-  const MarkerWalk w = walkMarkers(illustration());
+TEST_P(IllustrationJpeg, FrameIs8BitYCbCrWith2x2ChromaAtItsSize) {
+  const MarkerWalk w = walkMarkers(bytes());
   ASSERT_TRUE(w.complete) << w.error;
   const auto sof = segmentsWith(w, 0xC0);
   ASSERT_EQ(sof.size(), 1u);
   const Bytes& p = sof[0]->payload;
   ASSERT_EQ(p.size(), 6u + 3u * 3u);
   EXPECT_EQ(p[0], 8) << "sample precision";
-  EXPECT_EQ((p[1] << 8) | p[2], kHeight);
-  EXPECT_EQ((p[3] << 8) | p[4], kWidth);
+  EXPECT_EQ((p[1] << 8) | p[2], height());
+  EXPECT_EQ((p[3] << 8) | p[4], width());
   ASSERT_EQ(p[5], 3) << "component count";
 
   struct Component {
@@ -279,12 +323,12 @@ TEST(IllustrationJpeg, FrameIs8Bit741x250YCbCrWith2x2Chroma) {
   }
 }
 
-TEST(IllustrationJpeg, DecodesWithLibjpegWithoutWarnings) {
-  const Decoded& d = decodedIllustration();
+TEST_P(IllustrationJpeg, DecodesWithLibjpegWithoutWarnings) {
+  const Decoded& d = picture();
   ASSERT_TRUE(d.ok) << d.error;
   EXPECT_EQ(d.warnings, 0);
-  EXPECT_EQ(d.width, kWidth);
-  EXPECT_EQ(d.height, kHeight);
+  EXPECT_EQ(d.width, width());
+  EXPECT_EQ(d.height, height());
   EXPECT_EQ(d.components, 3);
   EXPECT_EQ(d.colourSpace, JCS_YCbCr);
   EXPECT_TRUE(d.sawJfif);
@@ -294,8 +338,8 @@ TEST(IllustrationJpeg, DecodesWithLibjpegWithoutWarnings) {
 }
 
 // The two checks above only mean something if a damaged file trips them.
-TEST(IllustrationJpeg, TruncatedCopyIsNoticedByBothChecks) {
-  const Bytes& full = illustration();
+TEST_P(IllustrationJpeg, TruncatedCopyIsNoticedByBothChecks) {
+  const Bytes& full = bytes();
   ASSERT_GT(full.size(), 1000u);
   const Bytes cut(full.begin(), full.begin() + full.size() / 2);
 
@@ -380,17 +424,20 @@ const Region kRegions[] = {
     {"trainers (right foot)", 70, 72, 235, 236, 2, Colour::Red},
 };
 
-TEST(IllustrationPixels, RegionsHaveTheirColour) {
-  const Decoded& d = decodedIllustration();
+// A design pixel (x, y) covers (k x .. k x + k - 1, k y .. k y + k - 1) at
+// scale k; the samples keep their spacing in design pixels.
+TEST_P(IllustrationJpeg, RegionsHaveTheirColour) {
+  const Decoded& d = picture();
   ASSERT_TRUE(d.ok) << d.error;
-  ASSERT_EQ(d.width, kWidth);
-  ASSERT_EQ(d.height, kHeight);
+  ASSERT_EQ(d.width, width());
+  ASSERT_EQ(d.height, height());
+  const int k = GetParam().scale;
   for (const Region& r : kRegions) {
     SCOPED_TRACE(std::string(r.name) + ": expected " + describe(r.colour));
     int checked = 0, wrong = 0;
     std::string firstWrong;
-    for (int y = r.y0; y <= r.y1; y += r.step) {
-      for (int x = r.x0; x <= r.x1; x += r.step) {
+    for (int y = r.y0 * k; y <= r.y1 * k + k - 1; y += r.step * k) {
+      for (int x = r.x0 * k; x <= r.x1 * k + k - 1; x += r.step * k) {
         ++checked;
         const int red = d.at(x, y, 0), green = d.at(x, y, 1), blue = d.at(x, y, 2);
         if (!matches(r.colour, red, green, blue) && wrong++ == 0) {
@@ -406,21 +453,48 @@ TEST(IllustrationPixels, RegionsHaveTheirColour) {
 }
 
 // Chalk marks or a texture would fight with the digits drawn on top.
-TEST(IllustrationPixels, WritingSurfaceIsOneFlatColour) {
-  const Decoded& d = decodedIllustration();
+TEST_P(IllustrationJpeg, WritingSurfaceIsOneFlatColour) {
+  const Decoded& d = picture();
   ASSERT_TRUE(d.ok) << d.error;
-  ASSERT_EQ(d.width, kWidth);
+  ASSERT_EQ(d.width, width());
+  const int k = GetParam().scale;
   const char* names[] = {"red", "green", "blue"};
   for (int c = 0; c < 3; ++c) {
     SCOPED_TRACE(names[c]);
     int lo = 255, hi = 0;
-    for (int y = 20; y <= 130; y += 2)
-      for (int x = 175; x <= 725; x += 2) {
+    for (int y = 20 * k; y <= 130 * k; y += 2)
+      for (int x = 175 * k; x <= 725 * k; x += 2) {
         lo = std::min<int>(lo, d.at(x, y, c));
         hi = std::max<int>(hi, d.at(x, y, c));
       }
     EXPECT_LE(hi - lo, 10) << "channel spread " << lo << ".." << hi;
   }
+}
+
+// The 2x file is the 1x picture drawn at twice the size, not a shifted or
+// other drawing: libjpeg's own 4/8 decode of it, as a back end at s = 1 would
+// never do but which lines the two up pixel for pixel, stays close to the 1x
+// file everywhere. Measured: a mean of 0.92 and 13 far samples as rendered;
+// the 2x file shifted by one design pixel gives 2.8 and 6,826 (sideways) or
+// 4.8 and 13,324 (down).
+TEST(Illustration2x, IsThe1xPictureAtTwiceTheSize) {
+  const Decoded& one = decoded("illustration.jpg");
+  ASSERT_TRUE(one.ok) << one.error;
+  Decoded half;
+  decode(artFile("illustration-2x.jpg"), half, 4);
+  ASSERT_TRUE(half.ok) << half.error;
+  ASSERT_EQ(half.width, one.width);
+  ASSERT_EQ(half.height, one.height);
+  long long total = 0;
+  int far = 0;  // samples off by more than a JPEG's own noise
+  for (std::size_t i = 0; i < one.rgb.size(); ++i) {
+    const int diff = std::abs(int(one.rgb[i]) - int(half.rgb[i]));
+    total += diff;
+    if (diff > 64) ++far;
+  }
+  const double mean = double(total) / double(one.rgb.size());
+  EXPECT_LT(mean, 2.0) << "mean difference per sample";
+  EXPECT_LT(far, 500) << "samples off by more than 64, of " << one.rgb.size();
 }
 
 // ---------------------------------------------------------------------------
@@ -516,5 +590,165 @@ TEST(IconXpm, IsA32x32MaskedImageWithFewColours) {
     EXPECT_TRUE(transparentKeys.count(key)) << "corner should be transparent";
   }
 }
+
+// ---------------------------------------------------------------------------
+// Window icons (X11's _NET_WM_ICON), as built into the programs.
+
+std::uint32_t alphaOf(std::uint32_t argb) {
+  return argb >> 24;
+}
+
+// The XPM's picture as 0xAARRGGBB: its colours opaque, None transparent.
+std::vector<std::uint32_t> xpmAsArgb(const Xpm& xpm) {
+  std::istringstream values(xpm.strings.at(0));
+  int width = 0, height = 0, colours = 0, cpp = 0;
+  values >> width >> height >> colours >> cpp;
+  std::map<std::string, std::uint32_t> colour;
+  for (int i = 0; i < colours; ++i) {
+    const std::string& entry = xpm.strings.at(1 + i);
+    std::istringstream rest(entry.substr(cpp));
+    std::string kind, value;
+    rest >> kind >> value;
+    colour[entry.substr(0, cpp)] =
+        value == "None" ? 0u
+                        : 0xff000000u | std::uint32_t(std::stoul(value.substr(1), nullptr, 16));
+  }
+  std::vector<std::uint32_t> argb;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      argb.push_back(colour.at(xpm.strings.at(1 + colours + y).substr(std::size_t(x) * cpp, cpp)));
+  return argb;
+}
+
+// How much of the square the icon covers, 0..1, counting partial alpha.
+double coverage(const IconPicture& icon) {
+  const int n = icon.size * icon.size;
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += alphaOf(icon.argb[i]) / 255.0;
+  return sum / n;
+}
+
+TEST(WindowIcons, CarryEverySizeAsTheSamePicture) {
+  const IconList icons = WindowIcons();
+  const int expected[] = {16, 32, 48, 64};
+  ASSERT_EQ(icons.count, std::size(expected));
+  const IconPicture* reference = nullptr;
+  for (std::size_t i = 0; i < icons.count; ++i)
+    if (icons.pictures[i].size == 32) reference = &icons.pictures[i];
+  ASSERT_NE(reference, nullptr);
+  const double reference_coverage = coverage(*reference);
+
+  for (std::size_t i = 0; i < icons.count; ++i) {
+    const IconPicture& icon = icons.pictures[i];
+    SCOPED_TRACE(std::to_string(icon.size) + " px");
+    EXPECT_EQ(icon.size, expected[i]) << "smallest first";
+    ASSERT_NE(icon.argb, nullptr);
+    const int s = icon.size, n = s * s;
+    int drawn = 0;  // at least half opaque
+    std::set<std::uint32_t> colours;
+    for (int p = 0; p < n; ++p) {
+      if (alphaOf(icon.argb[p]) >= 128) ++drawn;
+      if (alphaOf(icon.argb[p]) == 255) colours.insert(icon.argb[p]);
+    }
+    // A shaped cog: most of the square drawn, the corners clear, in
+    // several colours (outline, faces, the yellow ring). Measured: 57 to 64 %
+    // drawn.
+    EXPECT_GT(drawn, n * 45 / 100);
+    EXPECT_LT(drawn, n * 90 / 100);
+    EXPECT_GE(colours.size(), 4u);
+    const int corners[] = {0, s - 1, (s - 1) * s, n - 1};
+    for (int c : corners) EXPECT_EQ(alphaOf(icon.argb[c]), 0u) << "corner pixel " << c;
+    // Rendered at its own size from the same drawing, it covers as much of
+    // its square as the 32 px one does.
+    EXPECT_NEAR(coverage(icon), reference_coverage, 0.08);
+  }
+}
+
+TEST(WindowIcons, The32PxIconIsTheXpmPicture) {
+  const Xpm xpm = loadXpm();
+  ASSERT_FALSE(xpm.strings.empty()) << "cannot read " << artPath("mainicon.xpm");
+  const std::vector<std::uint32_t> expected = xpmAsArgb(xpm);
+  ASSERT_EQ(expected.size(), 32u * 32u);
+  const IconList icons = WindowIcons();
+  const IconPicture* icon = nullptr;
+  for (std::size_t i = 0; i < icons.count; ++i)
+    if (icons.pictures[i].size == 32) icon = &icons.pictures[i];
+  ASSERT_NE(icon, nullptr);
+  int differing = 0;
+  for (std::size_t p = 0; p < expected.size(); ++p)
+    if (icon->argb[p] != expected[p] && differing++ == 0)
+      ADD_FAILURE() << "first difference at (" << p % 32 << "," << p / 32 << "): " << std::hex
+                    << icon->argb[p] << " instead of " << expected[p];
+  EXPECT_EQ(differing, 0);
+}
+
+#ifdef WINDOWS_ICON
+// ---------------------------------------------------------------------------
+// The Windows build's icon file, read as the shell reads its directory.
+
+std::uint32_t le(const Bytes& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b.at(at + i);
+  return v;
+}
+
+std::uint32_t be32(const Bytes& b, std::size_t at) {
+  return (std::uint32_t(b.at(at)) << 24) | (b.at(at + 1) << 16) | (b.at(at + 2) << 8) |
+         b.at(at + 3);
+}
+
+TEST(WindowsIcon, HoldsEverySizeTheShellAsksFor) {
+  const Bytes ico = readFile(WINDOWS_ICON);
+  ASSERT_GE(ico.size(), 6u) << "cannot read " << WINDOWS_ICON;
+  EXPECT_EQ(le(ico, 0, 2), 0u) << "reserved";
+  EXPECT_EQ(le(ico, 2, 2), 1u) << "type: icon";
+  const std::size_t count = le(ico, 4, 2);
+  ASSERT_GE(ico.size(), 6 + 16 * count);
+
+  struct Image {
+    int bits;  // of the DIB, or 0 for PNG
+  };
+  std::map<int, Image> found;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = 6 + 16 * i;
+    const int width = ico[entry] == 0 ? 256 : ico[entry];
+    const int height = ico[entry + 1] == 0 ? 256 : ico[entry + 1];
+    const std::size_t length = le(ico, entry + 8, 4), offset = le(ico, entry + 12, 4);
+    SCOPED_TRACE("entry " + std::to_string(i) + ", " + std::to_string(width) + " px");
+    EXPECT_EQ(width, height);
+    ASSERT_LE(offset + length, ico.size());
+    ASSERT_GE(length, 40u);
+    static const std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::equal(std::begin(kPng), std::end(kPng), ico.begin() + offset)) {
+      // IHDR holds the size, big-endian.
+      EXPECT_EQ(be32(ico, offset + 16), std::uint32_t(width));
+      EXPECT_EQ(be32(ico, offset + 20), std::uint32_t(height));
+      found[width] = {0};
+    } else {
+      // A BITMAPINFOHEADER, twice as high for the AND mask.
+      EXPECT_EQ(le(ico, offset, 4), 40u);
+      EXPECT_EQ(le(ico, offset + 4, 4), std::uint32_t(width));
+      EXPECT_EQ(le(ico, offset + 8, 4), std::uint32_t(2 * height));
+      found[width] = {int(le(ico, offset + 14, 2))};
+    }
+  }
+  struct Row {
+    int size;
+    int bits;
+  };
+  const Row rows[] = {{16, 32}, {20, 32}, {24, 32}, {32, 4},
+                      {40, 32}, {48, 32}, {64, 32}, {256, 0}};
+  EXPECT_EQ(found.size(), std::size(rows)) << "one image per size, no others";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.size) + " px");
+    const auto it = found.find(row.size);
+    if (it == found.end()) {
+      ADD_FAILURE() << "missing";
+      continue;
+    }
+    EXPECT_EQ(it->second.bits, row.bits) << "bits per pixel (0: PNG)";
+  }
+}
+#endif
 
 }  // namespace

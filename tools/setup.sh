@@ -18,8 +18,9 @@ TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl imagemagick x11-utils python3
   strace fonts-dejavu-extra)
 # Desktop integration: the menu icons are rendered at build time; the package
 # is made by CPack with dpkg-shlibdeps and dpkg-buildflags (tools/package.sh);
-# the tests validate its parts, lint it and install it.
-BUILD_PACKAGES+=(librsvg2-bin)
+# the tests validate its parts, lint it and install it. The window icons are
+# rendered at build time too, and read into the programs through netpbm.
+BUILD_PACKAGES+=(librsvg2-bin netpbm)
 PACKAGE_PACKAGES=(dpkg-dev)
 TEST_PACKAGES+=(desktop-file-utils appstream lintian man-db groff-base
   hicolor-icon-theme gtk-update-icon-cache)

@@ -34,10 +34,16 @@ struct Target {
   const JpegBandSink* band_done = nullptr;
 };
 
-// Runs the header read and, when a target is given, the full decode.
-bool Read(const unsigned char* data, std::size_t size, JpegInfo& info, const Target* target) {
+bool ValidEighths(int eighths) {
+  return eighths >= 1 && eighths <= kJpegLargestEighths;
+}
+
+// Runs the header read and, when a target is given, the full decode, at
+// `eighths` of the picture's size.
+bool Read(const unsigned char* data, std::size_t size, int eighths, JpegInfo& info,
+          const Target* target) {
   info = JpegInfo{};
-  if (data == nullptr || size == 0) return false;
+  if (data == nullptr || size == 0 || !ValidEighths(eighths)) return false;
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   cinfo.err = jpeg_std_error(&err.base);
@@ -50,8 +56,14 @@ bool Read(const unsigned char* data, std::size_t size, JpegInfo& info, const Tar
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  info.width = static_cast<int>(cinfo.image_width);
-  info.height = static_cast<int>(cinfo.image_height);
+  if (eighths != kJpegFullSize) {
+    cinfo.scale_num = static_cast<unsigned int>(eighths);
+    cinfo.scale_denom = kJpegFullSize;
+  }
+  // The output size at that scale, as jpeg_start_decompress will set it.
+  jpeg_calc_output_dimensions(&cinfo);
+  info.width = static_cast<int>(cinfo.output_width);
+  info.height = static_cast<int>(cinfo.output_height);
   if (target != nullptr && target->pixels != nullptr) {
     if (info.width != target->width || info.height != target->height) {
       jpeg_destroy_decompress(&cinfo);
@@ -96,9 +108,9 @@ bool Read(const unsigned char* data, std::size_t size, JpegInfo& info, const Tar
 
 }  // namespace
 
-JpegInfo ReadJpegHeader(const unsigned char* data, std::size_t size) {
+JpegInfo ReadJpegHeader(const unsigned char* data, std::size_t size, int eighths) {
   JpegInfo info;
-  Read(data, size, info, nullptr);
+  Read(data, size, eighths, info, nullptr);
   return info;
 }
 
@@ -115,7 +127,7 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, JpegInfo& info,
   };
   Target target;
   target.row = &sink;
-  if (!Read(data, size, info, &target)) {
+  if (!Read(data, size, kJpegFullSize, info, &target)) {
     rgb.clear();
     return false;
   }
@@ -123,20 +135,21 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, JpegInfo& info,
 }
 
 bool DecodeJpegRows(const unsigned char* data, std::size_t size, JpegInfo& info,
-                    const JpegRowSink& row) {
+                    const JpegRowSink& row, int eighths) {
   Target target;
   target.row = &row;
-  return Read(data, size, info, &target);
+  return Read(data, size, eighths, info, &target);
 }
 
 bool DecodeJpegBgrx(const unsigned char* data, std::size_t size, int width, int height,
-                    unsigned char* pixels, std::size_t stride) {
-  return DecodeJpegBgrxBands(data, size, width, height, pixels, stride, height, [](int, int) {});
+                    unsigned char* pixels, std::size_t stride, int eighths) {
+  return DecodeJpegBgrxBands(
+      data, size, width, height, pixels, stride, height, [](int, int) {}, eighths);
 }
 
 bool DecodeJpegBgrxBands(const unsigned char* data, std::size_t size, int width, int height,
                          unsigned char* pixels, std::size_t stride, int band_rows,
-                         const JpegBandSink& band_done) {
+                         const JpegBandSink& band_done, int eighths) {
   if (pixels == nullptr || stride < static_cast<std::size_t>(width) * 4 || band_rows < 1) {
     return false;
   }
@@ -148,7 +161,25 @@ bool DecodeJpegBgrxBands(const unsigned char* data, std::size_t size, int width,
   target.height = height;
   target.band_rows = band_rows;
   target.band_done = &band_done;
-  return Read(data, size, info, &target);
+  return Read(data, size, eighths, info, &target);
+}
+
+JpegChoice ChooseScaledJpeg(Scale s, const JpegPair& pair) {
+  JpegChoice choice;
+  if (s.IsOne()) {
+    choice.data = pair.one_x;
+    choice.size = pair.one_x_size;
+  } else {
+    // The 2x file at eighths 8 is 2x, so s in quarters is the eighths wanted.
+    choice.data = pair.two_x;
+    choice.size = pair.two_x_size;
+    choice.eighths = s.Quarters() < kJpegLargestEighths ? s.Quarters() : kJpegLargestEighths;
+  }
+  const JpegInfo info = ReadJpegHeader(choice.data, choice.size, choice.eighths);
+  choice.ok = info.ok;
+  choice.width = info.width;
+  choice.height = info.height;
+  return choice;
 }
 
 }  // namespace widgets
