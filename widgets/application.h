@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "scale.h"
+
 namespace widgets {
 
 class Form;
@@ -31,6 +33,11 @@ class Application {
 
   const std::string& Title() const { return title_; }
   const std::string& ProgramName() const { return program_; }
+  // The scale the desktop asks for, read once when the display is opened
+  // (X11: the Xft.dpi resource; Windows: the system's dpi). A form takes it,
+  // or its monitor's where the platform has one per monitor, lowered where
+  // the scaled window would not fit the screen.
+  Scale DesktopScale() const { return desktop_scale_; }
   void SetMainForm(Form* form) { main_form_ = form; }
   Form* MainForm() const { return main_form_; }
 
@@ -45,6 +52,7 @@ class Application {
  private:
   std::string program_;
   std::string title_;
+  Scale desktop_scale_;
   Form* main_form_ = nullptr;
 };
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "control_model.h"
+#include "jpeg.h"
+#include "scale.h"
 
 namespace widgets {
 
@@ -59,7 +61,9 @@ class Container : public Control {
 
 // The program's one window: fixed client size, dialog frame with a close box
 // only, kept above ordinary windows, centred on the desktop by its outer size
-// when first shown, and deaf to the keyboard.
+// when first shown, and deaf to the keyboard. Its size is given in design
+// (96-dpi) pixels; the back end picks the window's scale for the screen it is
+// on, and the controls are created at that scale (ScaleRect, ScaleFont).
 class Form : public Container {
  public:
   struct Impl;                                                            // back end
@@ -67,6 +71,8 @@ class Form : public Container {
   ~Form() override;                                                       // back end
 
   const std::string& Caption() const { return caption_; }
+  // The screen-density scale the window is built at.
+  Scale WindowScale() const { return scale_; }
 
   // Shows the window for the first time, with the program's icon. Back end.
   void ShowCentred();
@@ -81,6 +87,7 @@ class Form : public Container {
 
  private:
   std::string caption_;
+  Scale scale_;
   bool stay_on_top_ = true;
   std::unique_ptr<Impl> impl_;
 };
@@ -172,14 +179,15 @@ class Shape : public Control {
   Impl* impl_ = nullptr;
 };
 
-// The illustration: a JPEG carried inside the program. Building the control
-// reads only the header, for its size; the pixels are decoded at the first
-// paint and kept for every later one.
+// The illustration: a JPEG carried inside the program at 1x and 2x. Building
+// the control reads only the header of the file the window's scale takes
+// (ChooseScaledJpeg); the pixels are decoded at the first paint, at that
+// scale, and kept for every later one.
 class JpegImage : public Control {
  public:
   struct Impl;  // back end
-  // Sized by the picture, at (left, top) of its parent. Back end.
-  JpegImage(Container& parent, int left, int top, const unsigned char* data, std::size_t size);
+  // At `bounds` of its parent, the picture cut to them. Back end.
+  JpegImage(Container& parent, Rect bounds, const JpegPair& picture, Scale s);
   ~JpegImage() override;  // back end
 
   bool Decoded() const { return decode_count_ > 0; }

@@ -6,9 +6,10 @@
 
 namespace widgets {
 
-RoundFrameRuns RoundFrame(int w, int h, int ellipse) {
-  RoundFrameRuns out;
-  if (w <= 0 || h <= 0) return out;
+namespace {
+
+// The runs of a frame with a 1-px outline, offset by (ox, oy).
+void OneLineFrame(int w, int h, int ellipse, int ox, int oy, RoundFrameRuns& out, bool fill) {
   const double r = ellipse / 2.0;
   // How far row `i` is indented at the corners.
   const auto inset = [&](int i) {
@@ -17,11 +18,12 @@ RoundFrameRuns RoundFrame(int w, int h, int ellipse) {
     const double d = r - std::sqrt(r * r - (r - dy) * (r - dy));
     return static_cast<int>(d + 0.5);
   };
-  const auto add = [](std::vector<PixelRun>& runs, int row, int from, int to) {
-    if (to >= from) runs.push_back({row, from, to});
+  const auto add = [ox, oy](std::vector<PixelRun>& runs, int row, int from, int to) {
+    if (to >= from) runs.push_back({row + oy, from + ox, to + ox});
   };
-  out.fill.reserve(static_cast<std::size_t>(h));
-  for (int i = 0; i < h; ++i) add(out.fill, i, inset(i), w - 1 - inset(i));
+  if (fill) {
+    for (int i = 0; i < h; ++i) add(out.fill, i, inset(i), w - 1 - inset(i));
+  }
   for (int i = 0; i < h; ++i) {
     const int in = inset(i);
     if (i == 0 || i == h - 1) {
@@ -34,6 +36,19 @@ RoundFrameRuns RoundFrame(int w, int h, int ellipse) {
     const int end = std::max(from, to - 1);
     add(out.outline, i, from, end);
     add(out.outline, i, w - 1 - end, w - 1 - from);
+  }
+}
+
+}  // namespace
+
+RoundFrameRuns RoundFrame(int w, int h, int ellipse, int line) {
+  RoundFrameRuns out;
+  if (w <= 0 || h <= 0) return out;
+  // A thick outline is the 1-px outlines of the frame and of the frames
+  // nested inside it, each a pixel further in with its corner curve a pixel
+  // tighter.
+  for (int i = 0; i < std::max(1, line) && 2 * i < std::min(w, h); ++i) {
+    OneLineFrame(w - 2 * i, h - 2 * i, std::max(0, ellipse - 2 * i), i, i, out, i == 0);
   }
   return out;
 }

@@ -22,9 +22,10 @@ struct RoundFrameRuns {
   std::vector<PixelRun> outline;  // drawn over the fill
 };
 
-// A w x h frame whose corners follow an ellipse `ellipse` px across; the
-// outline has no gaps where the curve steps by more than a pixel. Empty for
-// an empty frame.
-RoundFrameRuns RoundFrame(int w, int h, int ellipse);
+// A w x h frame whose corners follow an ellipse `ellipse` px across, with an
+// outline `line` px thick (a scaled window's frames are as thick as the
+// design's scaled); the outline has no gaps where the curve steps by more
+// than a pixel. Empty for an empty frame.
+RoundFrameRuns RoundFrame(int w, int h, int ellipse, int line = 1);
 
 }  // namespace widgets

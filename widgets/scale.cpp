@@ -112,4 +112,25 @@ Scale FitScale(Scale wanted, int client_w_at_1x, int client_h_at_1x, int work_w,
   return Scale();
 }
 
+Rect ScaleRect(const Rect& design, Scale s) {
+  return {ScaleValue(design.left, s), ScaleValue(design.top, s), ScaleValue(design.width, s),
+          ScaleValue(design.height, s)};
+}
+
+FontSpec ScaleFont(const FontSpec& design, Scale s) {
+  return {design.face, ScaleValue(design.pixels, s)};
+}
+
+int LineWidth(Scale s) {
+  return ScaleValue(1, s);
+}
+
+ShapeLines BarLines(int height, Scale s) {
+  const int line = LineWidth(s);
+  // The design height the bar was scaled from, to the nearest pixel.
+  const int design = (height * 4 + s.Quarters() / 2) / s.Quarters();
+  const int inner = std::min(height - 2 * line, ScaleValue(design - 2, s));
+  return {line, std::max(0, inner)};
+}
+
 }  // namespace widgets

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "control_model.h"
+
 namespace widgets {
 
 // s = Quarters() / 4, never below 1: Windows and GNOME offer only quarter
@@ -43,6 +45,24 @@ Scale ScaleFromDpi(int dpi);
 // nearest pixel, halves away from zero (negative values too), as Win32's
 // MulDiv(value, quarters, 4) does. Results beyond an int are clamped to it.
 int ScaleValue(int design_px, Scale s);
+
+// A design rectangle or font in device pixels at s, each value rounded on
+// its own by ScaleValue.
+Rect ScaleRect(const Rect& design, Scale s);
+FontSpec ScaleFont(const FontSpec& design, Scale s);
+
+// The thickness of the lines the back ends draw (outlines, frames, a
+// button's edge), 1 px in the design: never thinner than 1 px.
+int LineWidth(Scale s);
+
+// A bar `height` device px high at s: its outline (1 design px) and the
+// height of the white inside it. The inside is the design's inside scaled,
+// so a bar 2 design px high, all outline, stays solid at every scale.
+struct ShapeLines {
+  int line;
+  int inner_height;
+};
+ShapeLines BarLines(int height, Scale s);
 
 // The Xft.dpi resource from the text of the X root window's RESOURCE_MANAGER
 // property (as xrdb writes it: one "name:\tvalue" per line), rounded to the

@@ -58,8 +58,8 @@ void ShowTask(ExerciseLine& l, const exercise::Task& task, const std::string& si
   SetFixedCaption(l.Lbl_ch1, exercise::IntToStr(task.Ch1));
   SetFixedCaption(l.Lbl_zn1, exercise::IntToStr(task.Zn1));
   FitTaskFraction(l.Lbl_ch1, l.Lbl_zn1, l.Shape1);
-  l.Lbl_pl1.SetLeft(l.Shape1.Left() + l.Shape1.Width() + kGap);
-  l.Shape2.SetLeft(l.Lbl_pl1.Left() + l.Lbl_pl1.Width() + kGap);
+  l.Lbl_pl1.SetLeft(l.Shape1.Left() + l.Shape1.Width() + l.gap);
+  l.Shape2.SetLeft(l.Lbl_pl1.Left() + l.Lbl_pl1.Width() + l.gap);
   l.Lbl_ch2.SetLeft(l.Shape2.Left());
   l.Lbl_zn2.SetLeft(l.Shape2.Left());
 
@@ -67,14 +67,14 @@ void ShowTask(ExerciseLine& l, const exercise::Task& task, const std::string& si
   SetFixedCaption(l.Lbl_ch2, exercise::IntToStr(task.Ch2));
   SetFixedCaption(l.Lbl_zn2, exercise::IntToStr(task.Zn2));
   FitTaskFraction(l.Lbl_ch2, l.Lbl_zn2, l.Shape2);
-  l.Lbl_r1.SetLeft(l.Shape2.Left() + l.Shape2.Width() + kGap);
+  l.Lbl_r1.SetLeft(l.Shape2.Left() + l.Shape2.Width() + l.gap);
 
   // Worked step, anchored at its own fixed left edge whatever came before.
   l.Lbl_ch3.SetCaption(l.Lbl_ch1.Caption());
   l.Lbl_pl2.SetCaption(sign);
-  l.Lbl_pl2.SetLeft(l.Lbl_ch3.Left() + l.Lbl_ch3.Width() + kGap);
+  l.Lbl_pl2.SetLeft(l.Lbl_ch3.Left() + l.Lbl_ch3.Width() + l.gap);
   l.Lbl_ch4.SetCaption(l.Lbl_ch2.Caption());
-  l.Lbl_ch4.SetLeft(l.Lbl_pl2.Left() + l.Lbl_pl2.Width() + kGap);
+  l.Lbl_ch4.SetLeft(l.Lbl_pl2.Left() + l.Lbl_pl2.Width() + l.gap);
   l.Shape3.SetWidth(l.Lbl_ch4.Left() + l.Lbl_ch4.Width() - l.Lbl_ch3.Left());
   l.Lbl_zn3.SetAutoSize(false);
   l.Lbl_zn3.SetWidth(l.Shape3.Width());
@@ -82,9 +82,9 @@ void ShowTask(ExerciseLine& l, const exercise::Task& task, const std::string& si
 
   // Answer fraction: an empty numerator over the pre-filled denominator.
   l.Lbl_r2.SetCaption("=");
-  l.Lbl_r2.SetLeft(l.Shape3.Left() + l.Shape3.Width() + kGap);
+  l.Lbl_r2.SetLeft(l.Shape3.Left() + l.Shape3.Width() + l.gap);
   l.Lbl_zn5.SetCaption(l.Lbl_zn3.Caption());
-  l.Shape5.SetLeft(l.Lbl_r2.Left() + l.Lbl_r2.Width() + kGap);
+  l.Shape5.SetLeft(l.Lbl_r2.Left() + l.Lbl_r2.Width() + l.gap);
   l.Lbl_zn5.SetLeft(l.Shape5.Left());
   l.Lbl_ch5.SetLeft(l.Shape5.Left());
   l.Shape5.SetWidth(l.Lbl_zn5.Width());

@@ -10,7 +10,7 @@
 
 namespace window {
 
-constexpr int kGap = 10;  // between consecutive elements of the line
+constexpr int kGap = 10;  // between consecutive elements of the line, in design pixels
 
 struct ExerciseLine {
   widgets::LabelModel& Lbl_ch1;
@@ -30,6 +30,9 @@ struct ExerciseLine {
   widgets::LabelModel& Lbl_ch5;
   widgets::ShapeModel& Shape5;
   widgets::LabelModel& Lbl_zn5;
+  // kGap in the window's pixels: the line is the design line scaled, its
+  // gaps too.
+  int gap = kGap;
 };
 
 // Makes the bar and both labels as wide as the wider text; both labels are in

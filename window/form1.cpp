@@ -68,6 +68,7 @@ TForm1::~TForm1() = default;
 void TForm1::CreateControls(const widgets::TextMetrics& m) {
   const bool add = exercise_.operation() == Operation::Addition;
   const LineDesign& line = DesignOfLine(exercise_.operation());
+  const widgets::Scale s = WindowScale();
   const RoundFrame round;
   // clang-format off
   const Row rows[] = {
@@ -126,25 +127,31 @@ void TForm1::CreateControls(const widgets::TextMetrics& m) {
     widgets::Container& parent = row.parent != nullptr
                                      ? static_cast<widgets::Container&>(**row.parent)
                                      : static_cast<widgets::Container&>(*this);
+    // The table holds design pixels; the controls are made at the window's
+    // scale, each value rounded on its own.
     const DesignedControl& d = row.design;
-    const widgets::Rect bounds{d.left, d.top, d.width, d.height};
+    const widgets::Rect bounds = widgets::ScaleRect({d.left, d.top, d.width, d.height}, s);
+    const FontSpec font = widgets::ScaleFont(d.font, s);
     std::visit(
         [&](auto slot) {
           using T = decltype(slot);
           if constexpr (std::is_same_v<T, widgets::GroupBox**>) {
-            *slot = parent.Add<widgets::GroupBox>(bounds, d.font, d.caption);
+            *slot = parent.Add<widgets::GroupBox>(bounds, font, d.caption);
           } else if constexpr (std::is_same_v<T, widgets::JpegImage**>) {
-            *slot = parent.Add<widgets::JpegImage>(d.left, d.top, kIllustrationJpeg,
-                                                   kIllustrationJpeg_size);
+            *slot = parent.Add<widgets::JpegImage>(
+                bounds,
+                widgets::JpegPair{kIllustrationJpeg, kIllustrationJpeg_size, kIllustration2xJpeg,
+                                  kIllustration2xJpeg_size},
+                s);
           } else if constexpr (std::is_same_v<T, widgets::Shape**>) {
             *slot = parent.Add<widgets::Shape>(bounds, ShapeModel::Kind::Bar);
           } else if constexpr (std::is_same_v<T, std::pair<widgets::Shape**, RoundFrame>>) {
             *slot.first = parent.Add<widgets::Shape>(bounds, ShapeModel::Kind::RoundFrame);
           } else if constexpr (std::is_same_v<T, widgets::PushButton**>) {
-            *slot = parent.Add<widgets::PushButton>(bounds, d.font, d.caption);
+            *slot = parent.Add<widgets::PushButton>(bounds, font, d.caption);
           } else if constexpr (std::is_same_v<T, widgets::Label**>) {
-            *slot = parent.Add<widgets::Label>(m, bounds, d.font, d.align, d.auto_size,
-                                               d.transparent, d.caption);
+            *slot = parent.Add<widgets::Label>(m, bounds, font, d.align, d.auto_size, d.transparent,
+                                               d.caption);
           } else {
             manifest_ = std::make_unique<XPManifest>();
             *slot = manifest_.get();
@@ -156,11 +163,11 @@ void TForm1::CreateControls(const widgets::TextMetrics& m) {
   // every plain control of the outer box.
   GB_01->PaintAboveSiblings();
 
-  line_.reset(new ExerciseLine{Lbl_ch1->model(), Lbl_zn1->model(), Shape1->model(),
-                               Lbl_pl1->model(), Lbl_ch2->model(), Lbl_zn2->model(),
-                               Shape2->model(), Lbl_r1->model(), Lbl_ch3->model(), Lbl_pl2->model(),
-                               Lbl_ch4->model(), Shape3->model(), Lbl_zn3->model(), Lbl_r2->model(),
-                               Lbl_ch5->model(), Shape5->model(), Lbl_zn5->model()});
+  line_.reset(new ExerciseLine{
+      Lbl_ch1->model(), Lbl_zn1->model(), Shape1->model(), Lbl_pl1->model(), Lbl_ch2->model(),
+      Lbl_zn2->model(), Shape2->model(), Lbl_r1->model(), Lbl_ch3->model(), Lbl_pl2->model(),
+      Lbl_ch4->model(), Shape3->model(), Lbl_zn3->model(), Lbl_r2->model(), Lbl_ch5->model(),
+      Shape5->model(), Lbl_zn5->model(), widgets::ScaleValue(kGap, s)});
 }
 
 void TForm1::BindHandlers() {

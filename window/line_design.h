@@ -7,6 +7,7 @@
 #include "control_model.h"
 #include "exercise.h"
 #include "exercise_line.h"
+#include "scale.h"
 
 namespace window {
 
@@ -28,15 +29,17 @@ struct LineDesign {
 };
 const LineDesign& DesignOfLine(exercise::Operation op);
 
-// The line's models alone, built from the design on any metrics, with the
-// layout's view of them in `line`.
+// The line's models alone, built from the design on any metrics at scale s,
+// as the form builds them, with the layout's view of them in `line`.
 struct DesignedLineModels {
-  DesignedLineModels(const widgets::TextMetrics& metrics, exercise::Operation op);
+  DesignedLineModels(const widgets::TextMetrics& metrics, exercise::Operation op,
+                     widgets::Scale s = {});
   DesignedLineModels(const DesignedLineModels&) = delete;
   DesignedLineModels& operator=(const DesignedLineModels&) = delete;
 
   const LineDesign& design;
   const widgets::TextMetrics& m;
+  const widgets::Scale scale;
   widgets::LabelModel ch1, zn1;
   widgets::ShapeModel bar1;
   widgets::LabelModel pl1, ch2, zn2;

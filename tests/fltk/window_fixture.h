@@ -36,6 +36,9 @@ struct TestWindow {
       : random(std::move(draws)), drill(op, random), form(drill, metrics) {
     widgets::Application::Instance().SetMainForm(&form);
     form.ShowMain();
+    // As a pupil first sees it: the window mapped and its first frame drawn
+    // (the picture is decoded then), before any test looks at it.
+    for (int i = 0; i < 200 && !form.Image1->Decoded(); ++i) Fl::wait(0.01);
     Fl::flush();
   }
   ~TestWindow() {

@@ -52,6 +52,9 @@ bool Application::Initialize(const char* program) {
   Fl::warning = IgnoreWarning;
   fl_open_display(display);
   Fl::warning = warning;
+  // The desktop's scaling, as GNOME, KDE and Xfce set it for every program:
+  // the Xft.dpi resource on the root window, read once (96 dpi without it).
+  desktop_scale_ = ScaleFromDpi(XftDpiFromResources(XResourceManagerString(display)));
   // The title follows the running file; the build's name serves if the file
   // cannot be read.
   title_ = TitleFromFileName(RunningFile());

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "application.h"
+#include "native.h"
 #include "native_range.h"
 #include "round_frame.h"
 
@@ -60,8 +62,17 @@ void PushClip(const Fl_Widget& w) {
   fl_push_clip(x, y, std::max(0, r - x), std::max(0, b - y));
 }
 
-void DrawRoundFrame(int x, int y, int w, int h, int ellipse, Fl_Color fill, Fl_Color outline) {
-  const RoundFrameRuns runs = RoundFrame(w, h, ellipse);
+Scale ScaleOf(const Fl_Widget& widget) {
+  const Fl_Window* window =
+      widget.type() >= FL_WINDOW ? static_cast<const Fl_Window*>(&widget) : widget.window();
+  while (window != nullptr && window->window() != nullptr) window = window->window();
+  if (const auto* form = dynamic_cast<const Form::Impl*>(window)) return form->owner.WindowScale();
+  return Application::Instance().DesktopScale();
+}
+
+void DrawRoundFrame(int x, int y, int w, int h, int ellipse, int line, Fl_Color fill,
+                    Fl_Color outline) {
+  const RoundFrameRuns runs = RoundFrame(w, h, ellipse, line);
   fl_color(fill);
   for (const PixelRun& r : runs.fill) fl_xyline(x + r.from, y + r.row, x + r.to);
   fl_color(outline);

@@ -6,6 +6,7 @@
 #include <FL/Fl_Widget.H>
 
 #include "control_model.h"
+#include "scale.h"
 
 namespace widgets {
 
@@ -24,7 +25,13 @@ void DamageArea(Fl_Widget& widget, const Rect& r);
 // Clips drawing to the widget and its parent group.
 void PushClip(const Fl_Widget& w);
 
-// The shared rounded frame (round_frame.h), filled and outlined at (x, y).
-void DrawRoundFrame(int x, int y, int w, int h, int ellipse, Fl_Color fill, Fl_Color outline);
+// The scale of the window a widget is in: what the line widths, radii and
+// gaps the back end adds to the design are scaled by.
+Scale ScaleOf(const Fl_Widget& widget);
+
+// The shared rounded frame (round_frame.h), filled and outlined at (x, y),
+// its outline `line` px thick.
+void DrawRoundFrame(int x, int y, int w, int h, int ellipse, int line, Fl_Color fill,
+                    Fl_Color outline);
 
 }  // namespace widgets

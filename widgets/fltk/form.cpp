@@ -4,16 +4,19 @@
 // window's own flush() must take over.
 #define FL_INTERNALS
 #include <FL/Fl.H>
-#include <FL/Fl_Pixmap.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "application.h"
 #include "native.h"
+#include "resources.h"
 #include "x11_window.h"
 
 namespace widgets {
@@ -24,10 +27,46 @@ int Centre(int desktop, int outer) {
   return std::max(0, (desktop - outer) / 2);
 }
 
+// The desktop's scale, or the largest quarter step below it at which the
+// window still fits the screen's usable area with a frame around it (the
+// window manager's frame is not known yet: room for a border on every side
+// and a title bar).
+Scale FormScale(int client_width, int client_height) {
+  int x = 0, y = 0, w = 0, h = 0;
+  Fl::screen_work_area(x, y, w, h);
+  return FitScale(Application::Instance().DesktopScale(), client_width, client_height, w, h,
+                  [](Scale) {
+                    return FrameSize{2 * 8, 40 + 8};
+                  });
+}
+
+// FLTK copies the pictures it is given.
+void SetIcons(Fl_Window& win) {
+  const IconList list = WindowIcons();
+  std::vector<std::vector<unsigned char>> rgba(list.count);
+  std::vector<std::unique_ptr<Fl_RGB_Image>> images;
+  std::vector<const Fl_RGB_Image*> pointers;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    const IconPicture& p = list.pictures[i];
+    for (int k = 0; k < p.size * p.size; ++k) {
+      const std::uint32_t argb = p.argb[k];
+      rgba[i].insert(rgba[i].end(),
+                     {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
+                      static_cast<unsigned char>(argb), static_cast<unsigned char>(argb >> 24)});
+    }
+    images.push_back(std::make_unique<Fl_RGB_Image>(rgba[i].data(), p.size, p.size, 4));
+    pointers.push_back(images.back().get());
+  }
+  win.icons(pointers.data(), static_cast<int>(pointers.size()));
+}
+
 }  // namespace
 
 Form::Form(int client_width, int client_height, const std::string& caption)
-    : caption_(caption), impl_(std::make_unique<Impl>(*this, client_width, client_height)) {
+    : caption_(caption),
+      scale_(FormScale(client_width, client_height)),
+      impl_(std::make_unique<Impl>(*this, ScaleValue(client_width, scale_),
+                                   ScaleValue(client_height, scale_))) {
   SetContainerImpl(&impl_->container);
 }
 
@@ -57,14 +96,11 @@ Form::Impl::Impl(Form& owner, int client_width, int client_height)
 void Form::ShowCentred() {
   Impl& win = *impl_;
   // The class is the program's name, as the menu entry's StartupWMClass
-  // says; the icon is the one the program carries (MainIconXpm).
+  // says; the icon is the one the program carries, at every size it has
+  // (_NET_WM_ICON), so that a panel at any density picks a sharp one.
   win.class_name = Application::Instance().ProgramName();
   win.xclass(win.class_name.c_str());
-  if (!win.icon_image) {
-    Fl_Pixmap pixmap(MainIconXpm());
-    win.icon_image = std::make_unique<Fl_RGB_Image>(&pixmap);
-    win.icon(win.icon_image.get());
-  }
+  SetIcons(win);
   // Taskbars that label an entry by its icon name show the application title.
   win.iconlabel(Application::Instance().Title().c_str());
 

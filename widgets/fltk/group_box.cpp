@@ -42,12 +42,16 @@ void GroupBox::Impl::draw() {
     SelectFont(font);
     const int th = fl_height();
     const int line = y() + th / 2;
-    DrawRoundFrame(x(), line, w(), h() - (line - y()), 6, FL_WHITE, fl_rgb_color(213, 223, 229));
+    const Scale s = ScaleOf(*this);
+    DrawRoundFrame(x(), line, w(), h() - (line - y()), ScaleValue(6, s), LineWidth(s), FL_WHITE,
+                   fl_rgb_color(213, 223, 229));
 
     const int tw = static_cast<int>(fl_width(title.c_str()) + 0.5);
-    const int tx = x() + 8;
+    // The title 8 design px in, on a white gap 2 px wider on each side.
+    const int tx = x() + ScaleValue(8, s);
+    const int pad = ScaleValue(2, s);
     fl_color(FL_WHITE);
-    fl_rectf(tx - 2, y(), tw + 4, th);
+    fl_rectf(tx - pad, y(), tw + 2 * pad, th);
     fl_color(FL_BLACK);
     fl_draw(title.c_str(), tx, y() + th - fl_descent());
   }

@@ -6,6 +6,8 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
+
 #include "fltk_view.h"
 #include "jpeg.h"
 #include "native.h"
@@ -13,20 +15,17 @@
 
 namespace widgets {
 
-JpegImage::JpegImage(Container& parent, int left, int top, const unsigned char* data,
-                     std::size_t size) {
-  const JpegInfo info = ReadJpegHeader(data, size);
-  impl_ = CreateIn<Impl>(parent, *this, info.width, info.height, data, size);
-  PlaceInParent(*impl_, Rect{left, top, info.width, info.height});
+JpegImage::JpegImage(Container& parent, Rect bounds, const JpegPair& picture, Scale s) {
+  impl_ = CreateIn<Impl>(parent, *this, ChooseScaledJpeg(s, picture));
+  PlaceInParent(*impl_, bounds);
 }
 
 JpegImage::~JpegImage() {
   delete impl_;
 }
 
-JpegImage::Impl::Impl(JpegImage& owner, int width, int height, const unsigned char* data,
-                      std::size_t size)
-    : Fl_Widget(0, 0, width, height), owner_(owner), data_(data), size_(size) {
+JpegImage::Impl::Impl(JpegImage& owner, const JpegChoice& picture)
+    : Fl_Widget(0, 0, 0, 0), owner_(owner), picture_(picture) {
   box(FL_NO_BOX);
   clear_visible_focus();
 }
@@ -39,14 +38,19 @@ void JpegImage::Impl::draw() {
   if (!tried_) {
     tried_ = true;
     owner_.NoteDecoded();
-    if (w() > 0 && h() > 0) pixmap_ = UploadJpeg(data_, size_, w(), h());
+    if (picture_.ok && picture_.width > 0 && picture_.height > 0) {
+      pixmap_ = UploadJpeg(picture_.data, picture_.size, picture_.width, picture_.height,
+                           picture_.eighths);
+    }
   }
-  if (pixmap_ != 0) {
-    fl_copy_offscreen(x(), y(), w(), h(), pixmap_, 0, 0);
-  } else {
-    fl_color(FL_WHITE);
-    fl_rectf(x(), y(), w(), h());
-  }
+  // libjpeg's scaled sizes round up: the picture may be a pixel wider than
+  // the control, and is cut to it; where it is smaller, the ground shows.
+  const int pw = pixmap_ != 0 ? std::min(w(), picture_.width) : 0;
+  const int ph = pixmap_ != 0 ? std::min(h(), picture_.height) : 0;
+  if (pw > 0 && ph > 0) fl_copy_offscreen(x(), y(), pw, ph, pixmap_, 0, 0);
+  fl_color(FL_WHITE);
+  if (pw < w()) fl_rectf(x() + pw, y(), w() - pw, h());
+  if (ph < h()) fl_rectf(x(), y() + ph, pw, h() - ph);
 }
 
 }  // namespace widgets

@@ -14,10 +14,6 @@
 
 #include "controls.h"
 
-// The program's 32 x 32 icon as XPM rows: linked in with the program's
-// pictures, as a Windows program's MAINICON resource is.
-const char* const* MainIconXpm();
-
 namespace widgets {
 
 struct Container::Impl {
@@ -75,7 +71,6 @@ struct Form::Impl : Fl_Window {
   Form& owner;
   Container::Impl container;
   std::string class_name;
-  std::unique_ptr<Fl_RGB_Image> icon_image;
   bool painted = false;           // the first frame is on the screen
   unsigned long back_buffer = 0;  // where later frames are drawn
 };
@@ -114,7 +109,7 @@ struct Shape::Impl : Fl_Widget {
 };
 
 struct JpegImage::Impl : Fl_Widget {
-  Impl(JpegImage& owner, int width, int height, const unsigned char* data, std::size_t size);
+  Impl(JpegImage& owner, const JpegChoice& picture);
   ~Impl() override;
 
  protected:
@@ -122,8 +117,7 @@ struct JpegImage::Impl : Fl_Widget {
 
  private:
   JpegImage& owner_;
-  const unsigned char* data_;
-  std::size_t size_;
+  JpegChoice picture_;
   bool tried_ = false;
   unsigned long pixmap_ = 0;  // the decoded picture, kept on the X server
 };

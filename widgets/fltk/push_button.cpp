@@ -106,12 +106,14 @@ void ButtonView::draw() {
     face = fl_rgb_color(229, 241, 251);
     edge = fl_rgb_color(0, 120, 215);
   }
-  fl_color(face);
-  fl_rectf(x(), y(), w(), h());
+  // The edge is 1 design px.
+  const int line = LineWidth(ScaleOf(*this));
   fl_color(edge);
-  fl_rect(x(), y(), w(), h());
+  fl_rectf(x(), y(), w(), h());
+  fl_color(face);
+  fl_rectf(x() + line, y() + line, w() - 2 * line, h() - 2 * line);
 
-  fl_push_clip(x() + 1, y() + 1, w() - 2, h() - 2);
+  fl_push_clip(x() + line, y() + line, w() - 2 * line, h() - 2 * line);
   SelectFont(font_);
   fl_color(FL_BLACK);
   const int tw = static_cast<int>(fl_width(caption_.c_str()) + 0.5);

@@ -22,17 +22,23 @@ Shape::Impl::Impl(ShapeModel& model) : Fl_Widget(0, 0, 0, 0), model_(model) {
 
 void Shape::Impl::draw() {
   if (w() <= 0 || h() <= 0) return;
+  const Scale s = ScaleOf(*this);
   if (model_.ShapeKind() == ShapeModel::Kind::Bar) {
-    // A 1-px black outline around a white fill: at 2 px high, a solid line.
-    fl_color(FL_WHITE);
-    fl_rectf(x(), y(), w(), h());
+    // A black outline, 1 design px, around a white fill: at 2 design px
+    // high, a solid line at every scale.
+    const ShapeLines lines = BarLines(h(), s);
     fl_color(FL_BLACK);
-    fl_rect(x(), y(), w(), h());
+    fl_rectf(x(), y(), w(), h());
+    fl_color(FL_WHITE);
+    if (w() > 2 * lines.line && lines.inner_height > 0) {
+      fl_rectf(x() + lines.line, y() + lines.line, w() - 2 * lines.line, lines.inner_height);
+    }
     return;
   }
   // Counter frame: white fill, grey outline, corners rounded by an ellipse a
   // quarter of the shorter side across.
-  DrawRoundFrame(x(), y(), w(), h(), std::min(w(), h()) / 4, FL_WHITE, fl_rgb_color(128, 128, 128));
+  DrawRoundFrame(x(), y(), w(), h(), std::min(w(), h()) / 4, LineWidth(s), FL_WHITE,
+                 fl_rgb_color(128, 128, 128));
 }
 
 }  // namespace widgets

@@ -137,17 +137,17 @@ constexpr int kBandRows = 32;
 // byte, as on every current screen: libjpeg writes the server's pixels
 // itself, a band at a time, and each band is sent before the next is
 // decoded over it.
-Pixmap UploadBgrx(const unsigned char* data, std::size_t size, int width, int height) {
+Pixmap UploadBgrx(const unsigned char* data, std::size_t size, int width, int height, int eighths) {
   const int band = height < kBandRows ? height : kBandRows;
   UploadImage upload(width, band);
   XImage* image = upload.image();
   if (image == nullptr) return 0;
   Pixmap pixmap = NewPixmap(width, height);
   GC gc = XCreateGC(fl_display, pixmap, 0, nullptr);
-  const bool ok =
-      DecodeJpegBgrxBands(data, size, width, height, reinterpret_cast<unsigned char*>(image->data),
-                          static_cast<std::size_t>(image->bytes_per_line), band,
-                          [&](int first, int rows) { upload.PutInto(pixmap, gc, first, rows); });
+  const bool ok = DecodeJpegBgrxBands(
+      data, size, width, height, reinterpret_cast<unsigned char*>(image->data),
+      static_cast<std::size_t>(image->bytes_per_line), band,
+      [&](int first, int rows) { upload.PutInto(pixmap, gc, first, rows); }, eighths);
   XFreeGC(fl_display, gc);
   if (!ok) {
     XFreePixmap(fl_display, pixmap);
@@ -157,10 +157,19 @@ Pixmap UploadBgrx(const unsigned char* data, std::size_t size, int width, int he
 }
 
 // Any other visual: FLTK converts an RGB copy, which is dropped at once.
-Pixmap UploadOther(const unsigned char* data, std::size_t size, int width, int height) {
+Pixmap UploadOther(const unsigned char* data, std::size_t size, int width, int height,
+                   int eighths) {
   JpegInfo info;
   std::vector<unsigned char> rgb;
-  if (!DecodeJpeg(data, size, info, rgb) || info.width != width || info.height != height) {
+  const bool ok = DecodeJpegRows(
+      data, size, info,
+      [&](int, const unsigned char* row) {
+        if (info.width == width && info.height == height)
+          rgb.insert(rgb.end(), row, row + 3 * width);
+      },
+      eighths);
+  if (!ok || info.width != width || info.height != height ||
+      rgb.size() != static_cast<std::size_t>(width) * height * 3) {
     return 0;
   }
   const Fl_Offscreen pixmap = fl_create_offscreen(width, height);
@@ -172,7 +181,8 @@ Pixmap UploadOther(const unsigned char* data, std::size_t size, int width, int h
 
 }  // namespace
 
-unsigned long UploadJpeg(const unsigned char* data, std::size_t size, int width, int height) {
+unsigned long UploadJpeg(const unsigned char* data, std::size_t size, int width, int height,
+                         int eighths) {
   // The fast path needs a 32-bit TrueColor visual in the BGRX order.
   bool wide = false;
   int formats = 0;
@@ -186,7 +196,8 @@ unsigned long UploadJpeg(const unsigned char* data, std::size_t size, int width,
   const bool bgrx = fl_visual->c_class == TrueColor && wide && v->red_mask == 0xff0000 &&
                     v->green_mask == 0xff00 && v->blue_mask == 0xff &&
                     ImageByteOrder(fl_display) == LSBFirst;
-  return bgrx ? UploadBgrx(data, size, width, height) : UploadOther(data, size, width, height);
+  return bgrx ? UploadBgrx(data, size, width, height, eighths)
+              : UploadOther(data, size, width, height, eighths);
 }
 
 }  // namespace widgets

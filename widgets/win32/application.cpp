@@ -11,6 +11,7 @@
 #include "error_box.h"
 #include "fonts.h"
 #include "native.h"
+#include "win32_dpi.h"
 
 namespace widgets {
 
@@ -40,6 +41,9 @@ bool Application::Initialize(const char* program) {
   FormClassName();
   title_ = TitleFromFileName(RunningFileBaseName());
   if (title_.empty()) title_ = program;
+  // The density the user chose for the whole desktop; the form then takes
+  // its own monitor's.
+  desktop_scale_ = ScaleFromDpi(SystemDpi());
   return true;
 }
 

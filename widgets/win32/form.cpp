@@ -13,6 +13,7 @@
 #include "application.h"
 #include "fonts.h"
 #include "native.h"
+#include "win32_dpi.h"
 
 namespace widgets {
 
@@ -52,8 +53,33 @@ const wchar_t* FormClassName() {
   return name;
 }
 
+namespace {
+
+// Where the form goes: the middle of the whole desktop.
+POINT DesktopCentre() {
+  return POINT{GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2,
+               GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2};
+}
+
+// The density of the monitor the form opens on, or the largest quarter step
+// below it at which the form with its frame fits that monitor's work area.
+Scale FormScale(int client_width, int client_height) {
+  const POINT centre = DesktopCentre();
+  const RECT work = WorkAreaAt(centre);
+  return FitScale(ScaleFromDpi(DpiAtPoint(centre)), client_width, client_height,
+                  work.right - work.left, work.bottom - work.top, [](Scale s) {
+                    const SIZE outer = OuterSize(0, 0, kStyle, kExStyle, 24 * s.Quarters());
+                    return FrameSize{outer.cx, outer.cy};
+                  });
+}
+
+}  // namespace
+
 Form::Form(int client_width, int client_height, const std::string& caption)
-    : caption_(caption), impl_(std::make_unique<Impl>(*this, client_width, client_height)) {
+    : caption_(caption),
+      scale_(FormScale(client_width, client_height)),
+      impl_(std::make_unique<Impl>(*this, ScaleValue(client_width, scale_),
+                                   ScaleValue(client_height, scale_))) {
   SetContainerImpl(&impl_->container);
 }
 
@@ -64,11 +90,10 @@ Form::~Form() {
 Form::Impl::Impl(Form& owner, int client_width, int client_height) : owner(owner) {
   container.form = this;
   container.bounds = Rect{0, 0, client_width, client_height};
-  RECT outer{0, 0, client_width, client_height};
-  AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
+  const SIZE outer =
+      OuterSize(client_width, client_height, kStyle, kExStyle, 24 * owner.WindowScale().Quarters());
   hwnd = CreateWindowExW(kExStyle, FormClassName(), Widen(owner.Caption()).c_str(), kStyle, 0, 0,
-                         outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                         GetModuleHandleW(nullptr), this);
+                         outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   // A dialog frame cannot be sized, minimised or maximised: the system menu
   // offers only Move and Close.
   if (HMENU menu = GetSystemMenu(hwnd, FALSE)) {

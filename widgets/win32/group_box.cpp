@@ -61,8 +61,10 @@ void GroupBox::Impl::Paint(HDC dc, POINT origin) {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   }
   const int tw = TextExtent(dc, title).cx;
-  const int tx = rc.left + 8;
-  Fill(dc, RECT{tx - 2, rc.top, tx + tw + 2, rc.top + th}, RGB(255, 255, 255));
+  // The title 8 design px in, on a white gap 2 px wider on each side.
+  const Scale s = parent.form != nullptr ? parent.form->owner.WindowScale() : Scale{};
+  const int tx = rc.left + ScaleValue(8, s), pad = ScaleValue(2, s);
+  Fill(dc, RECT{tx - pad, rc.top, tx + tw + pad, rc.top + th}, RGB(255, 255, 255));
   SetTextColor(dc, text);
   TextOutW(dc, tx, rc.top, title.c_str(), static_cast<int>(title.size()));
   container.PaintChildren(dc);

@@ -1,17 +1,16 @@
 // The illustration on Win32: the header is read when the control is built,
 // the pixels decoded at the first paint into a DIB that every later paint
 // copies from.
+#include <algorithm>
+
 #include "jpeg.h"
 #include "native.h"
 #include "win32_scene.h"
 
 namespace widgets {
 
-JpegImage::JpegImage(Container& parent, int left, int top, const unsigned char* data,
-                     std::size_t size) {
-  const JpegInfo info = ReadJpegHeader(data, size);
-  impl_ =
-      new Impl(*this, parent.ContainerImpl(), Rect{left, top, info.width, info.height}, data, size);
+JpegImage::JpegImage(Container& parent, Rect bounds, const JpegPair& picture, Scale s) {
+  impl_ = new Impl(*this, parent.ContainerImpl(), bounds, ChooseScaledJpeg(s, picture));
 }
 
 JpegImage::~JpegImage() {
@@ -19,8 +18,8 @@ JpegImage::~JpegImage() {
 }
 
 JpegImage::Impl::Impl(JpegImage& owner, Container::Impl& parent, Rect bounds,
-                      const unsigned char* data, std::size_t size)
-    : owner(owner), parent(parent), bounds(bounds), data(data), size(size) {
+                      const JpegChoice& picture)
+    : owner(owner), parent(parent), bounds(bounds), picture(picture) {
   parent.Add(this);
   parent.Invalidate(bounds);
 }
@@ -43,18 +42,19 @@ void JpegImage::Impl::Paint(HDC dc, POINT origin) {
     owner.NoteDecoded();
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = bounds.width;
-    bi.bmiHeader.biHeight = -bounds.height;  // top-down rows, as libjpeg gives them
+    bi.bmiHeader.biWidth = picture.width;
+    bi.bmiHeader.biHeight = -picture.height;  // top-down rows, as libjpeg gives them
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    if (bounds.width > 0 && bounds.height > 0) {
+    if (picture.ok && picture.width > 0 && picture.height > 0) {
       image = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     }
     if (image != nullptr &&
-        !DecodeJpegBgrx(data, size, bounds.width, bounds.height, static_cast<unsigned char*>(bits),
-                        static_cast<std::size_t>(bounds.width) * 4)) {
+        !DecodeJpegBgrx(picture.data, picture.size, picture.width, picture.height,
+                        static_cast<unsigned char*>(bits),
+                        static_cast<std::size_t>(picture.width) * 4, picture.eighths)) {
       DeleteObject(image);
       image = nullptr;
     }
@@ -64,10 +64,12 @@ void JpegImage::Impl::Paint(HDC dc, POINT origin) {
       image_saved = SelectObject(image_dc, image);
     }
   }
+  // libjpeg's scaled sizes round up: the picture may be a pixel wider than
+  // the control, and is cut to it; where it is smaller, the ground shows.
+  Fill(dc, rc, RGB(255, 255, 255));
   if (image_dc != nullptr) {
-    BitBlt(dc, rc.left, rc.top, bounds.width, bounds.height, image_dc, 0, 0, SRCCOPY);
-  } else {
-    Fill(dc, rc, RGB(255, 255, 255));
+    BitBlt(dc, rc.left, rc.top, std::min(bounds.width, picture.width),
+           std::min(bounds.height, picture.height), image_dc, 0, 0, SRCCOPY);
   }
 }
 

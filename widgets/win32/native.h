@@ -125,8 +125,7 @@ struct Shape::Impl : Item {
 };
 
 struct JpegImage::Impl : Item {
-  Impl(JpegImage& owner, Container::Impl& parent, Rect bounds, const unsigned char* data,
-       std::size_t size);
+  Impl(JpegImage& owner, Container::Impl& parent, Rect bounds, const JpegChoice& picture);
   ~Impl() override;
   void Paint(HDC dc, POINT origin) override;
   Rect Bounds() const override { return bounds; }
@@ -134,10 +133,9 @@ struct JpegImage::Impl : Item {
   JpegImage& owner;
   Container::Impl& parent;
   Rect bounds;
-  const unsigned char* data;
-  std::size_t size;
+  JpegChoice picture;  // which file, at which libjpeg scale
   bool tried = false;
-  HDC image_dc = nullptr;  // holds the decoded picture as a 24-bit DIB
+  HDC image_dc = nullptr;  // holds the decoded picture as a 32-bit DIB
   HBITMAP image = nullptr;
   HGDIOBJ image_saved = nullptr;
 };

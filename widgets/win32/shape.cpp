@@ -32,17 +32,21 @@ Shape::Impl::~Impl() {
 void Shape::Impl::Paint(HDC dc, POINT origin) {
   const RECT rc = InWindow(origin, model.Bounds());
   if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+  const Scale s = parent.form != nullptr ? parent.form->owner.WindowScale() : Scale{};
   if (model.ShapeKind() == ShapeModel::Kind::Bar) {
-    // A 1-px black outline around a white fill: at 2 px high, a solid line.
+    // A black outline, 1 design px, around a white fill: at 2 design px
+    // high, a solid line at every scale.
+    const ShapeLines lines = BarLines(rc.bottom - rc.top, s);
     Fill(dc, rc, RGB(0, 0, 0));
-    const RECT inner{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1};
+    const RECT inner{rc.left + lines.line, rc.top + lines.line, rc.right - lines.line,
+                     rc.top + lines.line + lines.inner_height};
     if (inner.right > inner.left && inner.bottom > inner.top) Fill(dc, inner, RGB(255, 255, 255));
     return;
   }
   // Counter frame: white fill, grey outline, corners rounded by an ellipse a
   // quarter of the shorter side across.
   const int w = model.Width(), h = model.Height();
-  DrawRoundFrame(dc, rc.left, rc.top, w, h, std::min(w, h) / 4, RGB(255, 255, 255),
+  DrawRoundFrame(dc, rc.left, rc.top, w, h, std::min(w, h) / 4, LineWidth(s), RGB(255, 255, 255),
                  RGB(128, 128, 128));
 }
 

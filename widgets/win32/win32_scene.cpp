@@ -28,9 +28,9 @@ int LineHeight(HDC dc) {
   return tm.tmHeight;
 }
 
-void DrawRoundFrame(HDC dc, int x, int y, int w, int h, int ellipse, COLORREF fill,
+void DrawRoundFrame(HDC dc, int x, int y, int w, int h, int ellipse, int line, COLORREF fill,
                     COLORREF outline) {
-  const RoundFrameRuns runs = RoundFrame(w, h, ellipse);
+  const RoundFrameRuns runs = RoundFrame(w, h, ellipse, line);
   const auto draw = [&](const std::vector<PixelRun>& list, COLORREF colour) {
     for (const PixelRun& r : list) {
       Fill(dc, RECT{x + r.from, y + r.row, x + r.to + 1, y + r.row + 1}, colour);

@@ -23,8 +23,9 @@ void Fill(HDC dc, const RECT& rc, COLORREF colour);
 // The line height of the font selected into the DC.
 int LineHeight(HDC dc);
 
-// The shared rounded frame (round_frame.h), filled and outlined at (x, y).
-void DrawRoundFrame(HDC dc, int x, int y, int w, int h, int ellipse, COLORREF fill,
+// The shared rounded frame (round_frame.h), filled and outlined at (x, y),
+// its outline `line` px thick.
+void DrawRoundFrame(HDC dc, int x, int y, int w, int h, int ellipse, int line, COLORREF fill,
                     COLORREF outline);
 
 // Keeps a DC's clip and selections for the span of one control's drawing.

@@ -1,0 +1,72 @@
+// Screen density on Windows.
+#include "win32_dpi.h"
+
+namespace widgets {
+
+namespace {
+
+template <class F>
+F Lookup(const wchar_t* dll, const char* name) {
+  HMODULE module = GetModuleHandleW(dll);
+  if (module == nullptr) module = LoadLibraryW(dll);
+  return module != nullptr ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                           : nullptr;
+}
+
+using GetDpiForSystemFn = UINT(WINAPI*)();
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+
+}  // namespace
+
+int SystemDpi() {
+  static const auto get = Lookup<GetDpiForSystemFn>(L"user32.dll", "GetDpiForSystem");
+  if (get != nullptr) return static_cast<int>(get());
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+int DpiForWindow(HWND hwnd) {
+  static const auto get = Lookup<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
+  if (get != nullptr && hwnd != nullptr) {
+    const UINT dpi = get(hwnd);
+    if (dpi > 0) return static_cast<int>(dpi);
+  }
+  return SystemDpi();
+}
+
+int DpiAtPoint(POINT p) {
+  static const auto get = Lookup<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
+  if (get != nullptr) {
+    UINT x = 0, y = 0;
+    // MDT_EFFECTIVE_DPI: the density the user chose for that monitor.
+    if (SUCCEEDED(get(MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST), 0, &x, &y)) && y > 0) {
+      return static_cast<int>(y);
+    }
+  }
+  return SystemDpi();
+}
+
+RECT WorkAreaAt(POINT p) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST), &info)) return info.rcWork;
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+SIZE OuterSize(int w, int h, DWORD style, DWORD ex_style, int dpi) {
+  static const auto adjust = Lookup<AdjustForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
+  RECT outer{0, 0, w, h};
+  if (adjust == nullptr || !adjust(&outer, style, FALSE, ex_style, static_cast<UINT>(dpi))) {
+    outer = RECT{0, 0, w, h};
+    AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+  }
+  return SIZE{outer.right - outer.left, outer.bottom - outer.top};
+}
+
+}  // namespace widgets
