@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "fixed_metrics.h"
 #include "line_design.h"
@@ -193,5 +197,107 @@ TEST(FitFractionBar, TieGoesToTheNamedLabel) {
     EXPECT_EQ(bar.Width(), 48);
     EXPECT_EQ(num.AutoSize(), !fix_numerator);
     EXPECT_EQ(den.AutoSize(), fix_numerator);
+  }
+}
+
+namespace {
+
+// The worked example's metrics, growing linearly with the font's height (48
+// px in the design): what a scaled font measures, to the nearest pixel.
+class ScalingMetrics : public widgets::TextMetrics {
+ public:
+  int TextWidth(const widgets::FontSpec& font, const std::string& text) const override {
+    const widgets::FontSpec design{font.face, 48};
+    return (fixed_.TextWidth(design, text) * font.pixels + 24) / 48;
+  }
+  int LineHeight(const widgets::FontSpec& font) const override {
+    return (55 * font.pixels + 24) / 48;
+  }
+
+ private:
+  FixedMetrics fixed_;
+};
+
+std::vector<widgets::Rect> Rects(const window::DesignedLineModels& l) {
+  std::vector<widgets::Rect> out;
+  for (const widgets::ControlModel* c : std::initializer_list<const widgets::ControlModel*>{
+           &l.ch1, &l.zn1, &l.bar1, &l.pl1, &l.ch2, &l.zn2, &l.bar2, &l.r1, &l.ch3, &l.pl2, &l.ch4,
+           &l.bar3, &l.zn3, &l.r2, &l.ch5, &l.bar5, &l.zn5}) {
+    out.push_back(c->Bounds());
+  }
+  return out;
+}
+
+// The line through a task, an answer typed, cleared, typed again and reduced.
+std::vector<std::vector<widgets::Rect>> Walk(exercise::Operation op, widgets::Scale s) {
+  const ScalingMetrics metrics;
+  window::DesignedLineModels l(metrics, op, s);
+  const bool add = op == exercise::Operation::Addition;
+  const std::string sign = add ? "+" : "_";
+  std::vector<std::vector<widgets::Rect>> states;
+  window::ShowTask(l.line, add ? Task{7, 12, 9, 12} : Task{9, 12, 7, 12}, sign);
+  states.push_back(Rects(l));
+  window::ShowAnswerAfterDigit(l.line, "1");
+  states.push_back(Rects(l));
+  window::ShowAnswerAfterDigit(l.line, add ? "16" : "2");
+  states.push_back(Rects(l));
+  window::ShowAnswerAfterDigit(l.line, add ? "160" : "20");
+  states.push_back(Rects(l));
+  window::ShowAnswerCleared(l.line);
+  states.push_back(Rects(l));
+  window::ShowAnswerAfterReduction(l.line, add ? "4" : "1", add ? "3" : "6");
+  states.push_back(Rects(l));
+  window::ShowTask(l.line, Task{13, 14, 1, 14}, sign);
+  states.push_back(Rects(l));
+  // The line's own rules hold at every scale: each bar as wide as the wider
+  // of its labels, both labels on it, the signs one gap after what precedes.
+  EXPECT_EQ(l.bar1.Width(), std::max(l.ch1.Width(), l.zn1.Width()));
+  EXPECT_EQ(l.ch1.Left(), l.bar1.Left());
+  EXPECT_EQ(l.pl1.Left(), l.bar1.Left() + l.bar1.Width() + l.line.gap);
+  EXPECT_EQ(l.bar2.Left(), l.pl1.Left() + l.pl1.Width() + l.line.gap);
+  EXPECT_EQ(l.r1.Left(), l.bar2.Left() + l.bar2.Width() + l.line.gap);
+  EXPECT_EQ(l.bar3.Width(), l.ch4.Left() + l.ch4.Width() - l.ch3.Left());
+  EXPECT_EQ(l.r2.Left(), l.bar3.Left() + l.bar3.Width() + l.line.gap);
+  EXPECT_EQ(l.bar5.Left(), l.r2.Left() + l.r2.Width() + l.line.gap);
+  EXPECT_EQ(l.bar5.Width(), l.zn5.Width());
+  return states;
+}
+
+}  // namespace
+
+TEST(ScaledLine, TheDesignLineScaled) {
+  struct Row {
+    const char* name;
+    int quarters;
+    int slack;  // px off s times the 1x value at most
+  };
+  // At 2 every value doubles exactly. At 1.25 and 1.5 every value is rounded
+  // on its own, gaps included, and a control's left edge adds up the roundings
+  // of the widths and gaps before it on the line: the answer fraction, after
+  // four gaps and four texts, lands up to 3 px from s times its 1x place.
+  const Row rows[] = {{"1.25", 5, 3}, {"1.5", 6, 3}, {"2", 8, 0}};
+  for (exercise::Operation op : {exercise::Operation::Addition, exercise::Operation::Subtraction}) {
+    const auto one = Walk(op, widgets::Scale{});
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message()
+                   << row.name << (op == exercise::Operation::Addition ? " +" : " -"));
+      const auto scaled = Walk(op, widgets::Scale::FromQuarters(row.quarters));
+      ASSERT_EQ(scaled.size(), one.size());
+      for (std::size_t state = 0; state < one.size(); ++state) {
+        for (std::size_t c = 0; c < one[state].size(); ++c) {
+          SCOPED_TRACE(testing::Message() << "state " << state << ", control " << c);
+          const widgets::Rect& a = one[state][c];
+          const widgets::Rect& b = scaled[state][c];
+          const auto near = [&](int at_one, int at_s) {
+            EXPECT_LE(std::abs(at_s * 4 - at_one * row.quarters), 4 * row.slack)
+                << at_one << " at 1x, " << at_s << " at " << row.name;
+          };
+          near(a.left, b.left);
+          near(a.top, b.top);
+          near(a.width, b.width);
+          near(a.height, b.height);
+        }
+      }
+    }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,118 @@ TEST_P(MainWindow, IllustrationDecodedOnceAtFirstPaint) {
   EXPECT_FALSE(cream.r == 255 && cream.g == 255 && cream.b == 255);
 }
 
+// The same window at whatever scale the test's screen asks for (1 in the
+// ordinary run; the suite runs these again on screens of 120, 144 and 192
+// dpi): each control where the design puts it, scaled, and the line's rules.
+using ScaledWindow = MainWindow;
+
+TEST_P(ScaledWindow, SizesAreTheDesignScaled) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const widgets::Scale s = f.WindowScale();
+  EXPECT_EQ(s, widgets::Application::Instance().DesktopScale());  // it fits these screens
+  // The runs on dense screens say which scale their screen asks for.
+  if (const char* quarters = std::getenv("FRACTIONS_TEST_SCALE_QUARTERS")) {
+    EXPECT_EQ(s.Quarters(), std::atoi(quarters));
+  }
+  const widgets::Rect client = ClientArea(f);
+  EXPECT_EQ(client.width, widgets::ScaleValue(window::kClientWidth, s));
+  EXPECT_EQ(client.height, widgets::ScaleValue(window::kClientHeight, s));
+  const auto scaled = [&](widgets::Rect r) { return widgets::ScaleRect(r, s); };
+  const auto same = [](const widgets::Rect& a, const widgets::Rect& b) {
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+  };
+  EXPECT_TRUE(same(f.GroupBox1->Bounds(), scaled({8, 8, 880, 345})));
+  EXPECT_TRUE(same(f.GB_01->Bounds(), scaled({445, 180, 135, 110})));
+  EXPECT_TRUE(same(f.SpeedButton31->Bounds(), scaled({5, 40, 23, 20})));
+  EXPECT_TRUE(same(f.Btn_dal->Bounds(), scaled({750, 189, 100, 30})));
+  EXPECT_EQ(f.Btn_dal->Font().pixels, widgets::ScaleValue(19, s));
+  EXPECT_EQ(f.Lbl_ch1->model().Font().pixels, widgets::ScaleValue(48, s));
+  const widgets::Rect picture = OnScreen(*f.Image1);
+  EXPECT_EQ(picture.left, widgets::ScaleValue(8, s) + widgets::ScaleValue(8, s));
+  EXPECT_EQ(picture.width, widgets::ScaleValue(741, s));
+  EXPECT_EQ(picture.height, widgets::ScaleValue(250, s));
+  // The picture is drawn, not left blank: the board's cream surface shows.
+  Snapshot shot(f);
+  const Snapshot::Rgb cream = shot.At(picture.left + widgets::ScaleValue(700, s),
+                                      picture.top + widgets::ScaleValue(130, s));
+  EXPECT_GE(cream.r, 235);
+  EXPECT_FALSE(cream.r == 255 && cream.g == 255 && cream.b == 255);
+  // Every bar a solid black line as tall as the design's 2 px scaled.
+  for (const widgets::Shape* bar : {f.Shape1, f.Shape2, f.Shape3, f.Shape5}) {
+    const widgets::Rect& r = bar->model().Bounds();
+    const int x = f.GroupBox1->Bounds().left + r.left, y = f.GroupBox1->Bounds().top + r.top;
+    EXPECT_EQ(r.height, widgets::ScaleValue(2, s));
+    EXPECT_EQ(shot.Count(x, y, r.width, r.height, {0, 0, 0}), r.width * r.height);
+  }
+}
+
+TEST_P(ScaledWindow, AnswerFractionAfterDigitsAndReduction) {
+  const bool add = GetParam() == Operation::Addition;
+  TestWindow t(GetParam(), add ? std::vector<int>{0, 6, 2} : std::vector<int>{7, 1, 6});
+  window::TForm1& f = t.form;
+  const window::ExerciseLine& l = f.Line();
+  const auto rules_hold = [&] {
+    EXPECT_EQ(l.Shape5.Width(),
+              std::max(l.Lbl_ch5.Caption().empty() ? 0 : l.Lbl_ch5.Width(), l.Lbl_zn5.Width()));
+    EXPECT_EQ(l.Lbl_ch5.Left(), l.Shape5.Left());
+    EXPECT_EQ(l.Lbl_zn5.Left(), l.Shape5.Left());
+    EXPECT_EQ(l.Shape5.Left(), l.Lbl_r2.Left() + l.Lbl_r2.Width() + l.gap);
+  };
+  EXPECT_EQ(l.gap, widgets::ScaleValue(window::kGap, f.WindowScale()));
+  Press(f, *f.SpeedButton32);  // "6"
+  rules_hold();
+  const int one_digit = l.Shape5.Width();
+  Press(f, *f.SpeedButton36);  // "60": the bar widens with the numerator
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "60");
+  rules_hold();
+  EXPECT_GT(l.Shape5.Width(), one_digit);
+  Press(f, *f.SpeedButton37);  // "<<<"
+  Press(f, *f.SpeedButton32);  // "6", then reduce 6/8 to 3/4
+  Press(f, *f.SpeedButton1);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "3");
+  EXPECT_EQ(f.Lbl_zn5->model().Caption(), "4");
+  rules_hold();
+  Snapshot shot(f);
+  EXPECT_GT(shot.Count(OnScreen(*f.Lbl_ch5), {0, 0, 0}), 20);
+  EXPECT_GT(shot.Count(OnScreen(*f.Lbl_zn5), {0, 0, 0}), 20);
+}
+
+TEST_P(ScaledWindow, WrongVerdictWhollyInsideItsGroupBox) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const widgets::Scale s = f.WindowScale();
+  Press(f, *f.SpeedButton29);  // "9" is wrong in both
+  Press(f, *f.SpeedButton38);
+  ASSERT_EQ(f.Nod_ver->model().Caption(), "ошибка");
+  const widgets::Rect& v = f.Nod_ver->model().Bounds();  // in GB_01
+  // The design's right edge: left and width scaled each on its own.
+  EXPECT_EQ(v.right(), widgets::ScaleValue(75, s) + widgets::ScaleValue(53, s));
+  EXPECT_GE(v.left, 0);
+  EXPECT_LE(v.right(), f.GB_01->Bounds().width);
+  Snapshot shot(f);
+  const widgets::Rect on = OnScreen(*f.Nod_ver);
+  EXPECT_GT(shot.Count(on, {255, 0, 0}), 20 * s.Quarters() / 4);
+}
+
+TEST_P(ScaledWindow, CountersAtFourDigitsCutAtTheirFrames) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const widgets::Scale s = f.WindowScale();
+  t.drill.SetCountersForTest(999, 0);
+  t.random.Append({0, 1, 0});
+  Press(f, *f.Btn_dal);
+  ASSERT_EQ(f.Lbl_zad->model().Caption(), "1000");
+  EXPECT_EQ(f.Lbl_zad->model().Width(), widgets::ScaleValue(57, s));
+  Snapshot shot(f);
+  const widgets::Rect z = OnScreen(*f.Lbl_zad);
+  const int edge = widgets::ScaleValue(3, s), beyond = widgets::ScaleValue(6, s);
+  EXPECT_GT(shot.Count(z.left, z.top, edge, z.height, {0, 0, 0}), 0);
+  EXPECT_GT(shot.Count(z.right() - edge, z.top, edge, z.height, {0, 0, 0}), 0);
+  EXPECT_EQ(shot.Count(z.left - beyond, z.top, beyond, z.height, {0, 0, 0}), 0);
+  EXPECT_EQ(shot.Count(z.right(), z.top, beyond, z.height, {0, 0, 0}), 0);
+}
+
 TEST_P(MainWindow, TooLargeAnswerQuotesTheDigits) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
@@ -330,5 +443,9 @@ TEST_P(MainWindow, TooLargeAnswerQuotesTheDigits) {
   EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
   EXPECT_EQ(f.Lbl_ch5->model().Caption(), "2147483648");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ScaledWindow,
+                         ::testing::Values(Operation::Addition, Operation::Subtraction),
+                         [](const auto& info) { return Name(info.param); });
 
 }  // namespace window_test_cases

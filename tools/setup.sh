@@ -16,6 +16,8 @@ BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid libjpeg-dev libgtest-dev
 # files the programs touch, and the DejaVu faces alone for the font fallback.
 TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl imagemagick x11-utils python3
   strace fonts-dejavu-extra)
+# The desktop's scaling on the test screens: the Xft.dpi resource, set with xrdb.
+TEST_PACKAGES+=(x11-xserver-utils)
 # Desktop integration: the menu icons are rendered at build time; the package
 # is made by CPack with dpkg-shlibdeps and dpkg-buildflags (tools/package.sh);
 # the tests validate its parts, lint it and install it. The window icons are

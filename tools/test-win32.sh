@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 dir=${1:-$ROOT/build-win32}
 install_packages "${TEST_PACKAGES[@]}" "${WIN32_TEST_PACKAGES[@]}"
 bash "$ROOT/tools/build-win32.sh" "$dir"
-# The tests' Wine prefix, made once per build folder.
+# The tests' Wine prefixes, made once per build folder.
 cmake --build "$dir" --target wine_prefix -- --no-print-directory >/dev/null
 
 # One Wine server for the whole suite: each program then starts in a moment,

@@ -69,6 +69,11 @@ widgets::Rect OnScreen(const Control& control) {
   return {w.x(), w.y(), w.w(), w.h()};
 }
 
+// The client area, in window coordinates.
+inline widgets::Rect ClientArea(const widgets::Form& form) {
+  return {0, 0, View(form).w(), View(form).h()};
+}
+
 // Has the whole client area painted again, as an uncovered window is.
 inline void RepaintAll(widgets::Form& form) {
   View(form).redraw();

@@ -84,6 +84,13 @@ inline widgets::Rect OnScreen(const widgets::JpegImage& image) {
   return {o.x + r.left, o.y + r.top, r.width, r.height};
 }
 
+// The client area, in window coordinates.
+inline widgets::Rect ClientArea(const widgets::Form& form) {
+  RECT r{};
+  GetClientRect(Handle(form), &r);
+  return {0, 0, r.right, r.bottom};
+}
+
 // Has the whole client area painted again, as an uncovered window is.
 inline void RepaintAll(widgets::Form& form) {
   InvalidateRect(Handle(form), nullptr, FALSE);

@@ -27,4 +27,15 @@ add_custom_command(
   COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${FRACTIONS_WINEPREFIX}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh
   COMMENT "Creating the Wine prefix for the tests")
-add_custom_target(wine_prefix DEPENDS ${FRACTIONS_WINEPREFIX}/fractions.stamp)
+# Two more whose desktops ask for 150 % and 200 %, for the window's scaling.
+set(FRACTIONS_WINE_DPIS 144 192)
+set(stamps ${FRACTIONS_WINEPREFIX}/fractions.stamp)
+foreach(dpi IN LISTS FRACTIONS_WINE_DPIS)
+  add_custom_command(
+    OUTPUT ${FRACTIONS_WINEPREFIX}-${dpi}/fractions.stamp
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${FRACTIONS_WINEPREFIX}-${dpi} ${dpi}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh
+    COMMENT "Creating the Wine prefix at ${dpi} dpi for the tests")
+  list(APPEND stamps ${FRACTIONS_WINEPREFIX}-${dpi}/fractions.stamp)
+endforeach()
+add_custom_target(wine_prefix DEPENDS ${stamps})

@@ -9,8 +9,9 @@ template <class F>
 F Lookup(const wchar_t* dll, const char* name) {
   HMODULE module = GetModuleHandleW(dll);
   if (module == nullptr) module = LoadLibraryW(dll);
-  return module != nullptr ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-                           : nullptr;
+  return module != nullptr
+             ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+             : nullptr;
 }
 
 using GetDpiForSystemFn = UINT(WINAPI*)();
