@@ -69,8 +69,9 @@ set(updates
   "UPDATE `Directory` SET `DefaultDir` = 'DROBI|${product_name}' WHERE `Directory` = 'INSTALLDIR'"
   "UPDATE `Directory` SET `DefaultDir` = 'DROBI|${product_name}' WHERE `Directory` = 'MENUDIR'"
   "UPDATE `LaunchCondition` SET `Description` = 'Уже установлена более новая версия программы «${product_name}». Чтобы установить эту, сначала удалите ту. / A newer version of Ordinary fractions is already installed. Remove it before installing this one.' WHERE `Condition` = 'NOT WIX_DOWNGRADE_DETECTED'"
-  # The desktop shortcuts only when asked for.
-  "UPDATE `Component` SET `Condition` = 'DESKTOP_SHORTCUTS = 1' WHERE `Component` = 'desktop'"
+  # The desktop shortcuts only when asked for; and always taken away with the
+  # rest (Wine leaves a component whose condition is false at removal).
+  "UPDATE `Component` SET `Condition` = 'DESKTOP_SHORTCUTS = 1 OR REMOVE ~= \"ALL\"' WHERE `Component` = 'desktop'"
   # The programs carry version resources: versioned files are replaced by
   # the rules for versions, not by file dates.
   "UPDATE `File` SET `Version` = '${FILE_VERSION}' WHERE `File` = 'fractadd.exe'"
