@@ -15,6 +15,27 @@ else()
                     ERROR_QUIET RESULT_VARIABLE git_status)
     if(NOT git_status EQUAL 0)
       set(FRACTIONS_SOURCE_DATE_EPOCH "")
+    else()
+      # A new commit or another branch configures the build again, so that
+      # the time follows the commit.
+      execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse
+                              --git-path HEAD --git-path logs/HEAD --symbolic-full-name HEAD
+                      OUTPUT_VARIABLE git_paths OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      string(REPLACE "\n" ";" git_paths "${git_paths}")
+      list(GET git_paths -1 git_ref)
+      if(git_ref MATCHES "^refs/")
+        execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse
+                                --git-path ${git_ref}
+                        OUTPUT_VARIABLE ref_path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        list(APPEND git_paths ${ref_path})
+      endif()
+      foreach(path IN LISTS git_paths)
+        get_filename_component(path ${path} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
+        if(EXISTS ${path})
+          set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                       ${path})
+        endif()
+      endforeach()
     endif()
   endif()
   if(NOT FRACTIONS_SOURCE_DATE_EPOCH)
