@@ -433,6 +433,13 @@ def check_installed(wine, msi, version, desktop_shortcuts, artifacts, start_prog
     for key, value in (("DisplayVersion", version), ("Publisher", PUBLISHER), ("NoModify", 1)):
         check(entry.get(key) == value, "the uninstall entry's %s is %r, not %r"
               % (key, entry.get(key), value))
+    # The entry's icon is the product's, kept by Windows Installer itself.
+    registry = wine.registry_text()
+    product = re.search(r"\[Software\\\\Classes\\\\Installer\\\\Products\\\\%s\][^\[]*"
+                        % packed(code), registry)
+    icon = re.search(r'^"ProductIcon"="(.*)"$', product.group(0) if product else "", re.M)
+    check(icon and os.path.isfile(wine.unix(icon.group(1).replace("\\\\", "\\"))),
+          "the product's icon is %r" % (icon.group(1) if icon else None))
 
 
 def check_removed(wine, codes, what):
