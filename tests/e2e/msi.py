@@ -31,7 +31,7 @@ sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e import CLOSE, TITLE, expect_exit_0, start  # noqa: E402
-from harness import Desktop, Failure, check  # noqa: E402
+from harness import Desktop, Failure, check, wait_for  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 NAME = "Обыкновенные дроби"
@@ -455,6 +455,29 @@ def check_removed(wine, codes, what):
     check(not found, "%s left registry keys or values naming %s" % (what, found))
 
 
+def refusal_box(wine, old, artifacts):
+    """With a user interface (msiexec /qb) the refused downgrade shows a
+    message box (its text, the launch condition's, is read by the tables
+    test; the screenshot is kept); closing it ends msiexec with 1603."""
+    d = wine.desktop
+    before = set(d.clients())
+    p = d.spawn([os.environ.get("FRACTIONS_WINE", "wine"), "msiexec", "/i", old, "/qb"],
+                "downgrade-ui", env=wine.env)
+    boxes = wait_for(lambda: [c for c in d.clients() if c not in before], 30)
+    check(len(boxes) == 1, "the refused downgrade with a user interface showed %d windows "
+          "(msiexec status %s)" % (len(boxes), p.poll()))
+    g = d.geometry(boxes[0])
+    d.screenshot().save(os.path.join(artifacts, "downgrade-box"))
+    check(g and g["w"] < 800 and g["h"] < 400, "the refusal's window is not a box: %s" % g)
+    d.tool("wmctrl", "-i", "-c", boxes[0])
+    try:
+        status = p.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        raise Failure("msiexec /qb still runs a minute after its box was closed")
+    check(status == ERROR_INSTALL_FAILURE & 0xFF, "msiexec /qb of the downgrade ended with %d, "
+          "not %d" % (status, ERROR_INSTALL_FAILURE & 0xFF))
+
+
 def install(msi, old, new, artifacts):
     for package in (msi, old, new):
         check(os.path.isfile(package), "no package %s" % package)
@@ -494,6 +517,7 @@ def install(msi, old, new, artifacts):
             check(re.search(r"WIX_DOWNGRADE_DETECTED = \{", log),
                   "the refused downgrade did not find the newer version")
             check_installed(wine, new, "1.0.1", True, artifacts)
+            refusal_box(wine, old, artifacts)
 
             status, _ = wine.msiexec("/x", new, "remove-new.log")
             check(status == 0, "msiexec /x %s /qn ended with %d" % (os.path.basename(new), status))
