@@ -12,9 +12,10 @@ properties a policy sets, the package code made from the package's bytes).
 run: a silent install of PACKAGE (files, Start-menu shortcuts and their
 targets, the uninstall entry, an installed program started from its
 shortcut's target), a silent removal; then OLD (numbered 1.0.0, with desktop
-shortcuts asked for), NEW (1.0.1) over it as a major upgrade, OLD again
-refused as a downgrade, and NEW removed. Each removal must leave no file,
-folder, shortcut or registry key of the package behind.
+shortcuts asked for), NEW (1.0.1, the same asked for) over it as a major
+upgrade, the downgrade to OLD refused (silently, and with its message box),
+and NEW removed. Each removal must leave no file, folder, shortcut or
+registry key of the package behind.
 """
 
 import glob
