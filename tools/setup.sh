@@ -41,6 +41,9 @@ ART_PACKAGES=(librsvg2-bin libjpeg-turbo-progs netpbm)
 WIN32_PACKAGES=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 nasm dpkg-dev icoutils
   imagemagick librsvg2-bin)
 WIN32_TEST_PACKAGES=(wine wine32:i386 fonts-wine)
+# The Windows Installer package: wixl and msibuild, and a stopped clock for
+# wixl's time stamps (packaging/msi/).
+WIN32_PACKAGES+=(wixl msitools libfaketime)
 
 missing_packages() {
   local p

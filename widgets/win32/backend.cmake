@@ -6,6 +6,8 @@ if(NOT WIN32)
   message(FATAL_ERROR "The win32 back end builds for Windows only: use tools/build-win32.sh")
 endif()
 enable_language(RC)
+# The programs ship in a Windows Installer package (packaging/msi).
+set(FRACTIONS_PACKAGING msi)
 if(NOT CMAKE_CROSSCOMPILING)
   return()
 endif()

@@ -1,0 +1,112 @@
+# Makes the Windows Installer package from the built programs:
+#   cmake -DWIXL=... -DMSIBUILD=... -DFAKETIME_LIB=... -DWXS=... -DSTAGE=DIR
+#         -DOUTPUT=PACKAGE.msi -DVERSION=X.Y.Z -DFILE_VERSION=X.Y.Z.0
+#         -DSOURCE_DATE_EPOCH=SECONDS -DFRACTADD=... -DFRACTSUB=... -DREADME=...
+#         -DLICENSE=... -DICON=... -P build-msi.cmake
+# The files are staged under the names the package gives them: fractadd.exe,
+# fractsub.exe, README.txt, LICENSE.txt, and fractions.ico for the shortcuts
+# and the uninstall entry.
+#
+# The same inputs always give the same bytes: the files' times and the
+# package's own dates are SOURCE_DATE_EPOCH, the product code is derived from
+# the upgrade code and the version, and the package code from the finished
+# package itself.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var WIXL MSIBUILD FAKETIME_LIB WXS STAGE OUTPUT VERSION FILE_VERSION SOURCE_DATE_EPOCH
+            FRACTADD FRACTSUB README LICENSE ICON)
+  if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
+    message(FATAL_ERROR "build-msi.cmake: ${var} is not set")
+  endif()
+endforeach()
+
+# Must match the UpgradeCode in the .wxs; it also seeds the product codes.
+set(UPGRADE_CODE 8E2B1F6C-5A3D-4C07-9B1E-2D4F6A8C0E31)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  # msibuild reports a failed query on stderr and still ends with status 0.
+  if(NOT status EQUAL 0 OR out MATCHES "(ERROR|CRITICAL|[Ee]rror|failed)")
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "build-msi.cmake: ${command}: status ${status}\n${out}")
+  endif()
+endfunction()
+
+# The files in a folder of their own, every time set to the release's.
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${STAGE})
+foreach(pair fractadd.exe=FRACTADD fractsub.exe=FRACTSUB README.txt=README LICENSE.txt=LICENSE
+             fractions.ico=ICON)
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 name)
+  list(GET pair 1 var)
+  file(COPY_FILE ${${var}} ${STAGE}/${name})
+  run(touch -h -d @${SOURCE_DATE_EPOCH} ${STAGE}/${name})
+endforeach()
+
+# One product code per version: a rebuild of a version is the same product,
+# a new version a new one (a major upgrade needs that).
+string(UUID product_code NAMESPACE ${UPGRADE_CODE} NAME "ProductCode ${VERSION}" TYPE SHA1 UPPER)
+
+# wixl stamps the package with the time it runs: the clock it sees is
+# stopped at SOURCE_DATE_EPOCH, in UTC.
+get_filename_component(output_name ${OUTPUT} NAME)
+set(msi ${STAGE}/${output_name})
+execute_process(COMMAND date -u -d @${SOURCE_DATE_EPOCH} "+%Y-%m-%d %H:%M:%S"
+                OUTPUT_VARIABLE fake_time OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+run(${CMAKE_COMMAND} -E chdir ${STAGE}
+    env TZ=UTC LD_PRELOAD=${FAKETIME_LIB} "FAKETIME=${fake_time}" FAKETIME_DONT_FAKE_MONOTONIC=1
+    ${WIXL} -D Version=${VERSION} -D ProductCode=${product_code} -o ${msi} ${WXS})
+
+# Russian text: the database's code page becomes 1251 (Cyrillic), and the
+# UTF-8 queries below are converted to it by msibuild.
+file(WRITE ${STAGE}/_ForceCodepage.idt "\r\n\r\n1251\t_ForceCodepage\r\n")
+run(${MSIBUILD} ${msi} -i ${STAGE}/_ForceCodepage.idt)
+
+set(product_name "Обыкновенные дроби")
+set(updates
+  "UPDATE `Property` SET `Value` = '${product_name}' WHERE `Property` = 'ProductName'"
+  "UPDATE `Directory` SET `DefaultDir` = 'DROBI|${product_name}' WHERE `Directory` = 'INSTALLDIR'"
+  "UPDATE `Directory` SET `DefaultDir` = 'DROBI|${product_name}' WHERE `Directory` = 'MENUDIR'"
+  "UPDATE `LaunchCondition` SET `Description` = 'Уже установлена более новая версия программы «${product_name}». Чтобы установить эту, сначала удалите ту. / A newer version of Ordinary fractions is already installed. Remove it before installing this one.' WHERE `Condition` = 'NOT WIX_DOWNGRADE_DETECTED'"
+  # The desktop shortcuts only when asked for; and always taken away with the
+  # rest (Wine leaves a component whose condition is false at removal).
+  "UPDATE `Component` SET `Condition` = 'DESKTOP_SHORTCUTS = 1 OR REMOVE ~= \"ALL\"' WHERE `Component` = 'desktop'"
+  # The programs carry version resources: versioned files are replaced by
+  # the rules for versions, not by file dates.
+  "UPDATE `File` SET `Version` = '${FILE_VERSION}' WHERE `File` = 'fractadd.exe'"
+  "UPDATE `File` SET `Version` = '${FILE_VERSION}' WHERE `File` = 'fractsub.exe'")
+foreach(place menu desktop)
+  list(APPEND updates
+    "UPDATE `Shortcut` SET `Name` = 'ADD|Сложение дробей', `Description` = 'Сложение дробей с одинаковыми знаменателями' WHERE `Shortcut` = 'fractadd.${place}'"
+    "UPDATE `Shortcut` SET `Name` = 'SUB|Вычитание дробей', `Description` = 'Вычитание дробей с одинаковыми знаменателями' WHERE `Shortcut` = 'fractsub.${place}'")
+endforeach()
+foreach(query IN LISTS updates)
+  run(${MSIBUILD} ${msi} -q "${query}")
+endforeach()
+# The property is secure, so that a managed (Group Policy) install passes it
+# on to the service that installs. Its value holds semicolons, which run()
+# would split into arguments.
+execute_process(COMMAND ${MSIBUILD} ${msi} -q "UPDATE `Property` SET `Value` = 'DESKTOP_SHORTCUTS;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE `Property` = 'SecureCustomProperties'"
+                RESULT_VARIABLE status ERROR_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out STREQUAL "")
+  message(FATAL_ERROR "build-msi.cmake: SecureCustomProperties: status ${status}\n${out}")
+endif()
+
+# The package code names these exact bytes: it is made from a hash of the
+# package with the code left at zero, then written in.
+# The summary's template names the package's language.
+function(summary code)
+  execute_process(COMMAND ${MSIBUILD} ${msi} -s "Ordinary fractions ${VERSION}"
+                          "The fractions drill developers" "Intel;1049" "${code}"
+                  RESULT_VARIABLE status ERROR_VARIABLE out)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "")
+    message(FATAL_ERROR "build-msi.cmake: summary: status ${status}\n${out}")
+  endif()
+endfunction()
+summary("{00000000-0000-0000-0000-000000000000}")
+file(SHA256 ${msi} digest)
+string(UUID package_code NAMESPACE ${UPGRADE_CODE} NAME "Package ${digest}" TYPE SHA1 UPPER)
+summary("{${package_code}}")
+
+file(COPY_FILE ${msi} ${OUTPUT})
