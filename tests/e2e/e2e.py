@@ -17,8 +17,8 @@ import sys
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (SCREEN_H, SCREEN_W, Desktop, Failure, Program, check,  # noqa: E402
-                     describe_diff, main, wait_for)
+from harness import (SCALE, SCREEN_H, SCREEN_W, Desktop, Failure, Program,  # noqa: E402
+                     check, describe_diff, main, wait_for)
 
 TITLE = "Обыкновенные дроби"
 CLIENT_W, CLIENT_H = 895, 359
@@ -52,6 +52,22 @@ GAP = 10
 SIGN_W = {"fractadd": 27, "fractsub": 24}
 INK = 160          # luminance below this is drawn ink
 PAPER = 224        # above this the board's cream counts as plain paper
+
+
+def _times(value, factor):
+    if isinstance(value, int):
+        return value * factor
+    if isinstance(value, tuple):
+        return tuple(_times(v, factor) for v in value)
+    return {k: _times(v, factor) for k, v in value.items()}
+
+
+# On a desktop at 200 % (SCALE 2, see harness.py) the window is the 1x window
+# doubled, every place and size with it.
+for _name in ("CLIENT_W", "CLIENT_H", "KEYPAD", "KEYS", "CLEAR", "CHECK", "NEXT", "CLOSE",
+              "NEUTRAL", "VERDICT", "TASK_COUNTER", "ERROR_COUNTER", "NUM_TOP", "NUM_ROWS",
+              "BAR_Y", "FIRST_BAR_X", "BOARD_X", "DIGIT_W", "GAP", "SIGN_W"):
+    globals()[_name] = _times(globals()[_name], SCALE)
 
 
 def operation(program):

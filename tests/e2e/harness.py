@@ -15,7 +15,11 @@ import subprocess
 import sys
 import time
 
-SCREEN_W, SCREEN_H = 1280, 1024
+# FRACTIONS_E2E_SCALE=2 gives a desktop at 200 %: a screen twice the size,
+# with the Xft.dpi resource at 192 (a Windows program takes its density from
+# the Wine prefix it runs in).
+SCALE = int(os.environ.get("FRACTIONS_E2E_SCALE", "1"))
+SCREEN_W, SCREEN_H = 1280 * SCALE, 1024 * SCALE
 
 # ImageMagick by full path: another `convert` may come first on PATH.
 IMPORT = "/usr/bin/import"
@@ -239,6 +243,13 @@ class Desktop:
         check(wait_for(lambda: self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")[0] == 0, 10),
               "the X server on %s takes no clients (Xvfb status %s): %s"
               % (self.display, self.xvfb.poll(), self.output(self.xvfb, "err")[-2000:]))
+        if SCALE != 1:
+            # As a desktop's scaling setting does; the server keeps it, as it
+            # runs with -noreset.
+            xrdb = subprocess.run(["xrdb", "-nocpp", "-merge"], input=b"Xft.dpi: %d\n" % (96 * SCALE),
+                                  env=self.env(), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE)
+            check(xrdb.returncode == 0, "xrdb failed: %s" % xrdb.stderr.decode("utf-8", "replace"))
         self.openbox = self.spawn(["openbox", "--sm-disable"], "openbox")
 
         def wm_up():
