@@ -68,6 +68,18 @@ void LabelModel::SetCaption(const std::string& caption) {
   }
 }
 
+void LabelModel::Rescale(const Rect& bounds, const FontSpec& font) {
+  font_ = font;
+  measured_ = false;
+  const Rect before = Bounds();
+  Change(bounds);
+  if (auto_size_) Measure();
+  if (before.left == Left() && before.top == Top() && before.width == Width() &&
+      before.height == Height()) {
+    Notify(before);  // the text is drawn in another font all the same
+  }
+}
+
 void LabelModel::SetAutoSize(bool on) {
   if (on == auto_size_) return;
   auto_size_ = on;

@@ -59,6 +59,7 @@ class ControlModel {
 
   void SetLeft(int left);
   void SetWidth(int width);
+  void SetBounds(const Rect& bounds) { Change(bounds); }
 
   // Called after each visible change with the bounds before it.
   void SetObserver(std::function<void(const Rect& before)> observer) {
@@ -91,6 +92,9 @@ class LabelModel : public ControlModel {
   void SetAutoSize(bool on);
 
   const FontSpec& Font() const { return font_; }
+  // New bounds and font (the window moved to a screen of another density):
+  // measured anew, and sized to the caption again while auto-size is on.
+  void Rescale(const Rect& bounds, const FontSpec& font);
   Align Alignment() const { return align_; }
   bool Transparent() const { return transparent_; }
 

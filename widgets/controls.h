@@ -85,6 +85,12 @@ class Form : public Container {
 
   Impl& impl() const { return *impl_; }
 
+ protected:
+  // The window has moved to a screen of another density and WindowScale()
+  // is the new scale: the form sets every control's place, size and font
+  // anew. The back end then repaints everything. The back end calls this.
+  virtual void ScaleChanged() {}
+
  private:
   std::string caption_;
   Scale scale_;
@@ -103,6 +109,8 @@ class GroupBox : public Container {
   const std::string& Title() const { return title_; }
   const FontSpec& Font() const { return font_; }
   const Rect& Bounds() const { return bounds_; }
+  // New bounds and title font, at a new scale. Back end.
+  void SetGeometry(const Rect& bounds, const FontSpec& font);
 
   // Paints over every plain control of its parent, as a control with a
   // window of its own does, whatever the creation order. Back end.
@@ -133,6 +141,8 @@ class PushButton : public Control {
   const std::string& Caption() const { return caption_; }
   const FontSpec& Font() const { return font_; }
   const Rect& Bounds() const { return bounds_; }
+  // New bounds and caption font, at a new scale. Back end.
+  void SetGeometry(const Rect& bounds, const FontSpec& font);
   // Drawn pressed: a press began here and the pointer is over it. Back end.
   bool IsDown() const;
 
@@ -190,6 +200,10 @@ class JpegImage : public Control {
   JpegImage(Container& parent, Rect bounds, const JpegPair& picture, Scale s);
   ~JpegImage() override;  // back end
 
+  // New bounds at a new scale: the picture is decoded again, at the file
+  // and libjpeg scale that scale takes. Back end.
+  void SetGeometry(const Rect& bounds, Scale s);
+
   bool Decoded() const { return decode_count_ > 0; }
   int DecodeCount() const { return decode_count_; }
   Impl& impl() const { return *impl_; }
@@ -197,8 +211,11 @@ class JpegImage : public Control {
   // The back end calls this at the first paint, once it has decoded the
   // pixels or found them damaged.
   void NoteDecoded() { ++decode_count_; }
+  // Both files of the picture, for a back end choosing again at a new scale.
+  const JpegPair& Picture() const { return picture_; }
 
  private:
+  JpegPair picture_;
   int decode_count_ = 0;
   Impl* impl_ = nullptr;
 };

@@ -38,7 +38,9 @@ using Slot = std::variant<widgets::GroupBox**, widgets::JpegImage**, widgets::Sh
                           std::pair<widgets::Shape**, RoundFrame>, widgets::PushButton**,
                           widgets::Label**, XPManifest**>;
 
-struct Row {
+}  // namespace
+
+struct TForm1::Row {
   Row(Slot slot, widgets::GroupBox** parent, int left, int top, int width, int height,
       FontSpec font, Align align, bool auto_size, bool transparent, const char* caption)
       : slot(slot), parent(parent), design{left,  top,       width,       height, font,
@@ -52,8 +54,6 @@ struct Row {
   DesignedControl design;
 };
 
-}  // namespace
-
 TForm1::TForm1(exercise::Exercise& exercise, const widgets::TextMetrics& metrics)
     : widgets::Form(kClientWidth, kClientHeight, "Обыкновенные дроби"),
       exercise_(exercise),
@@ -65,13 +65,12 @@ TForm1::TForm1(exercise::Exercise& exercise, const widgets::TextMetrics& metrics
 
 TForm1::~TForm1() = default;
 
-void TForm1::CreateControls(const widgets::TextMetrics& m) {
+std::vector<TForm1::Row> TForm1::ControlTable() {
   const bool add = exercise_.operation() == Operation::Addition;
   const LineDesign& line = DesignOfLine(exercise_.operation());
-  const widgets::Scale s = WindowScale();
   const RoundFrame round;
   // clang-format off
-  const Row rows[] = {
+  return {
     // slot                 parent      left top  width height font      align auto  transp caption
     {&GroupBox1,            nullptr,    8,   8,   880, 345, kSansSerif16, L, false, false,
         add ? "Сложение дробей с одинаковыми знаменателями"
@@ -122,8 +121,11 @@ void TForm1::CreateControls(const widgets::TextMetrics& m) {
     {&XPManifest1,          nullptr,    0,   0,   0,   0,   kNoFont,  L, false, false, ""},
   };
   // clang-format on
+}
 
-  for (const Row& row : rows) {
+void TForm1::CreateControls(const widgets::TextMetrics& m) {
+  const widgets::Scale s = WindowScale();
+  for (const Row& row : ControlTable()) {
     widgets::Container& parent = row.parent != nullptr
                                      ? static_cast<widgets::Container&>(**row.parent)
                                      : static_cast<widgets::Container&>(*this);
@@ -168,6 +170,42 @@ void TForm1::CreateControls(const widgets::TextMetrics& m) {
       Lbl_zn2->model(), Shape2->model(), Lbl_r1->model(), Lbl_ch3->model(), Lbl_pl2->model(),
       Lbl_ch4->model(), Shape3->model(), Lbl_zn3->model(), Lbl_r2->model(), Lbl_ch5->model(),
       Shape5->model(), Lbl_zn5->model(), widgets::ScaleValue(kGap, s)});
+}
+
+void TForm1::ScaleChanged() {
+  // Every control where the table puts it at the new scale, then the line
+  // laid out again for what the drill shows now.
+  const widgets::Scale s = WindowScale();
+  for (const Row& row : ControlTable()) {
+    const DesignedControl& d = row.design;
+    const widgets::Rect bounds = widgets::ScaleRect({d.left, d.top, d.width, d.height}, s);
+    const FontSpec font = widgets::ScaleFont(d.font, s);
+    std::visit(
+        [&](auto slot) {
+          using T = decltype(slot);
+          if constexpr (std::is_same_v<T, widgets::GroupBox**> ||
+                        std::is_same_v<T, widgets::PushButton**>) {
+            (*slot)->SetGeometry(bounds, font);
+          } else if constexpr (std::is_same_v<T, widgets::JpegImage**>) {
+            (*slot)->SetGeometry(bounds, s);
+          } else if constexpr (std::is_same_v<T, widgets::Shape**>) {
+            (*slot)->model().SetBounds(bounds);
+          } else if constexpr (std::is_same_v<T, std::pair<widgets::Shape**, RoundFrame>>) {
+            (*slot.first)->model().SetBounds(bounds);
+          } else if constexpr (std::is_same_v<T, widgets::Label**>) {
+            (*slot)->model().Rescale(bounds, font);
+          }
+        },
+        row.slot);
+  }
+  line_->gap = widgets::ScaleValue(kGap, s);
+  ShowTask(*line_, exercise_.task(), sign_);
+  const std::string& numerator = exercise_.AnswerNumerator();
+  if (exercise_.AnswerDenominator() != exercise::IntToStr(exercise_.task().Zn1)) {
+    ShowAnswerAfterReduction(*line_, numerator, exercise_.AnswerDenominator());
+  } else if (!numerator.empty()) {
+    ShowAnswerAfterDigit(*line_, numerator);
+  }
 }
 
 void TForm1::BindHandlers() {

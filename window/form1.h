@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "control_model.h"
 #include "controls.h"
@@ -103,7 +104,10 @@ class TForm1 : public widgets::Form {
   void SpeedButton1Click();
 
  private:
+  struct Row;  // one control of the table, in design pixels
+  std::vector<Row> ControlTable();
   void CreateControls(const widgets::TextMetrics& metrics);
+  void ScaleChanged() override;
   void BindHandlers();
   // What every new task shows: an empty verdict, the line, both counters.
   void ShowNewTask();

@@ -3,6 +3,7 @@
 // command, the verdict's colours, the error box as a real window, and keys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,63 @@ TEST_P(MainWindow, CloseButtonAndCloseBoxCloseTheWindow) {
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
   }
+}
+
+// Dragged to a monitor of another density, the window rebuilds at its scale
+// and takes the place the system suggests; what the pupil typed stays.
+TEST_P(ScaledWindow, DpiChangeRebuildsAtTheNewScale) {
+  // The window at 2x needs the dense runs' own screen, with no window
+  // manager to hold its new size back.
+  if (std::getenv("FRACTIONS_TEST_SCALE_QUARTERS") == nullptr) {
+    GTEST_SKIP() << "run on the 150 % and 200 % screens";
+  }
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  Press(f, *f.SpeedButton33);  // "1"
+  Press(f, *f.SpeedButton29);  // "9"
+  Press(f, *f.SpeedButton38);  // a wrong answer in both programs
+  ASSERT_EQ(f.Nod_ver->model().Caption(), "ошибка");
+  const int dpi = f.WindowScale() == widgets::Scale::FromQuarters(8) ? 144 : 192;
+  const widgets::Scale s = widgets::ScaleFromDpi(dpi);
+  RECT suggested{40, 30, 40 + 1000, 30 + 500};
+  SendMessageW(Handle(f), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
+               reinterpret_cast<LPARAM>(&suggested));
+  Pump();
+  EXPECT_EQ(f.WindowScale(), s);
+  const widgets::Rect client = ClientArea(f);
+  EXPECT_EQ(client.width, widgets::ScaleValue(window::kClientWidth, s));
+  EXPECT_EQ(client.height, widgets::ScaleValue(window::kClientHeight, s));
+  RECT outer{};
+  GetWindowRect(Handle(f), &outer);
+  EXPECT_EQ(outer.left, 40);
+  EXPECT_EQ(outer.top, 30);
+  // Controls and fonts where the design puts them at the new scale.
+  const widgets::Rect& next = f.Btn_dal->Bounds();
+  EXPECT_EQ(next.left, widgets::ScaleValue(750, s));
+  EXPECT_EQ(next.width, widgets::ScaleValue(100, s));
+  EXPECT_EQ(f.Btn_dal->Font().pixels, widgets::ScaleValue(19, s));
+  EXPECT_EQ(f.Lbl_ch1->model().Font().pixels, widgets::ScaleValue(48, s));
+  EXPECT_EQ(f.Lbl_ch1->model().Left(), widgets::ScaleValue(190, s));
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "19");
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "ошибка");
+  EXPECT_EQ(f.Nod_ver->model().Bounds().right(),
+            widgets::ScaleValue(75, s) + widgets::ScaleValue(53, s));
+  const window::ExerciseLine& l = f.Line();
+  EXPECT_EQ(l.gap, widgets::ScaleValue(window::kGap, s));
+  EXPECT_EQ(l.Shape5.Width(), std::max(l.Lbl_ch5.Width(), l.Lbl_zn5.Width()));
+  EXPECT_EQ(l.Shape5.Left(), l.Lbl_r2.Left() + l.Lbl_r2.Width() + l.gap);
+  // On the screen: the picture again, at its new size, and the verdict.
+  Snapshot shot(f);
+  const widgets::Rect picture = OnScreen(*f.Image1);
+  EXPECT_EQ(picture.width, widgets::ScaleValue(741, s));
+  const Snapshot::Rgb cream = shot.At(picture.left + widgets::ScaleValue(700, s),
+                                      picture.top + widgets::ScaleValue(130, s));
+  EXPECT_GE(cream.r, 235);
+  EXPECT_FALSE(cream.r == 255 && cream.g == 255 && cream.b == 255);
+  EXPECT_GT(shot.Count(OnScreen(*f.Nod_ver), {255, 0, 0}), 20);
+  // And it still works: a press lands on the key at its new place.
+  Press(f, *f.SpeedButton37);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,

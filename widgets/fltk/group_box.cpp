@@ -18,6 +18,16 @@ GroupBox::~GroupBox() {
   delete impl_;
 }
 
+void GroupBox::SetGeometry(const Rect& bounds, const FontSpec& font) {
+  bounds_ = bounds;
+  font_ = font;
+  // Children are placed by their own bounds afterwards; the group's resize
+  // must not move them on its own.
+  impl_->resizable(nullptr);
+  PlaceInParent(*impl_, bounds);
+  impl_->redraw();
+}
+
 void GroupBox::PaintAboveSiblings() {
   // A group is drawn in the order of its children: the last one is on top.
   if (Fl_Group* parent = impl_->parent()) parent->add(impl_);

@@ -15,9 +15,24 @@
 
 namespace widgets {
 
-JpegImage::JpegImage(Container& parent, Rect bounds, const JpegPair& picture, Scale s) {
+JpegImage::JpegImage(Container& parent, Rect bounds, const JpegPair& picture, Scale s)
+    : picture_(picture) {
   impl_ = CreateIn<Impl>(parent, *this, ChooseScaledJpeg(s, picture));
   PlaceInParent(*impl_, bounds);
+}
+
+void JpegImage::SetGeometry(const Rect& bounds, Scale s) {
+  impl_->Choose(ChooseScaledJpeg(s, picture_));
+  impl_->redraw();
+  PlaceInParent(*impl_, bounds);
+  impl_->redraw();
+}
+
+void JpegImage::Impl::Choose(const JpegChoice& picture) {
+  if (pixmap_ != 0 && fl_display != nullptr) XFreePixmap(fl_display, pixmap_);
+  pixmap_ = 0;
+  tried_ = false;
+  picture_ = picture;
 }
 
 JpegImage::~JpegImage() {

@@ -38,6 +38,7 @@ class ButtonView : public Fl_Widget {
              std::function<void()> on_click);
 
   bool IsDown() const { return down_; }
+  void SetFont(const FontSpec& font) { font_ = font; }
   int handle(int event) override;
 
  protected:
@@ -111,6 +112,8 @@ struct Shape::Impl : Fl_Widget {
 struct JpegImage::Impl : Fl_Widget {
   Impl(JpegImage& owner, const JpegChoice& picture);
   ~Impl() override;
+  // Another file or libjpeg scale: decoded at the next paint.
+  void Choose(const JpegChoice& picture);
 
  protected:
   void draw() override;

@@ -29,6 +29,15 @@ PushButton::~PushButton() {
   delete impl_;
 }
 
+void PushButton::SetGeometry(const Rect& bounds, const FontSpec& font) {
+  bounds_ = bounds;
+  font_ = font;
+  impl_->SetFont(font);
+  impl_->redraw();
+  PlaceInParent(*impl_, bounds);
+  impl_->redraw();
+}
+
 bool PushButton::IsDown() const {
   return impl_->IsDown();
 }

@@ -21,6 +21,9 @@ namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
+// WM_DPICHANGED (Windows 8.1), which the headers hide for the older systems
+// the program still runs on.
+constexpr UINT kDpiChanged = 0x02E0;
 
 int Centre(int desktop, int outer) {
   return std::max(0, (desktop - outer) / 2);
@@ -78,8 +81,7 @@ Scale FormScale(int client_width, int client_height) {
 Form::Form(int client_width, int client_height, const std::string& caption)
     : caption_(caption),
       scale_(FormScale(client_width, client_height)),
-      impl_(std::make_unique<Impl>(*this, ScaleValue(client_width, scale_),
-                                   ScaleValue(client_height, scale_))) {
+      impl_(std::make_unique<Impl>(*this, client_width, client_height)) {
   SetContainerImpl(&impl_->container);
 }
 
@@ -87,7 +89,10 @@ Form::~Form() {
   DestroyChildren();
 }
 
-Form::Impl::Impl(Form& owner, int client_width, int client_height) : owner(owner) {
+Form::Impl::Impl(Form& owner, int design_width, int design_height)
+    : owner(owner), design_width(design_width), design_height(design_height) {
+  const int client_width = ScaleValue(design_width, owner.WindowScale());
+  const int client_height = ScaleValue(design_height, owner.WindowScale());
   container.form = this;
   container.bounds = Rect{0, 0, client_width, client_height};
   const SIZE outer =
@@ -193,6 +198,9 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_THEMECHANGED:
       OnThemeChanged();
       return 0;
+    case kDpiChanged:
+      OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
@@ -211,6 +219,45 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void Form::Impl::OnDpiChanged(int dpi, const RECT& suggested) {
+  // Dragged to a monitor of another density: the form rebuilds at the new
+  // scale (fonts are made once per scale and kept, the picture is decoded
+  // again at its next paint) and takes the place the system suggests.
+  const Scale s = ScaleFromDpi(dpi);
+  if (s != owner.scale_) {
+    owner.scale_ = s;
+    container.bounds = Rect{0, 0, ScaleValue(design_width, s), ScaleValue(design_height, s)};
+    if (back_dc != nullptr) {
+      SelectObject(back_dc, back_saved);
+      DeleteObject(back_bitmap);
+      DeleteDC(back_dc);
+      back_dc = nullptr;
+    }
+    owner.ScaleChanged();
+  }
+  const SIZE outer =
+      OuterSize(container.bounds.width, container.bounds.height, kStyle, kExStyle, dpi);
+  SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, outer.cx, outer.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClientArea();
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void Form::Impl::FitClientArea() {
+  // The frame the system really draws decides: where it differs from the
+  // one asked for at this dpi, the window grows or shrinks by the difference
+  // so that the client area is exactly the form's.
+  RECT client{}, outer{};
+  GetClientRect(hwnd, &client);
+  GetWindowRect(hwnd, &outer);
+  const int dw = container.bounds.width - client.right;
+  const int dh = container.bounds.height - client.bottom;
+  if (dw != 0 || dh != 0) {
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left + dw, outer.bottom - outer.top + dh,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void Form::Impl::OnThemeChanged() {

@@ -23,6 +23,14 @@ GroupBox::~GroupBox() {
   delete impl_;
 }
 
+void GroupBox::SetGeometry(const Rect& bounds, const FontSpec& font) {
+  impl_->parent.Invalidate(bounds_);
+  bounds_ = bounds;
+  font_ = font;
+  impl_->container.bounds = bounds;
+  impl_->parent.Invalidate(bounds_);
+}
+
 void GroupBox::PaintAboveSiblings() {
   Container::Impl& parent = impl_->parent;
   parent.Remove(impl_);

@@ -9,8 +9,17 @@
 
 namespace widgets {
 
-JpegImage::JpegImage(Container& parent, Rect bounds, const JpegPair& picture, Scale s) {
+JpegImage::JpegImage(Container& parent, Rect bounds, const JpegPair& picture, Scale s)
+    : picture_(picture) {
   impl_ = new Impl(*this, parent.ContainerImpl(), bounds, ChooseScaledJpeg(s, picture));
+}
+
+void JpegImage::SetGeometry(const Rect& bounds, Scale s) {
+  impl_->parent.Invalidate(impl_->bounds);
+  impl_->Release();
+  impl_->bounds = bounds;
+  impl_->picture = ChooseScaledJpeg(s, picture_);
+  impl_->parent.Invalidate(bounds);
 }
 
 JpegImage::~JpegImage() {
@@ -26,11 +35,18 @@ JpegImage::Impl::Impl(JpegImage& owner, Container::Impl& parent, Rect bounds,
 
 JpegImage::Impl::~Impl() {
   parent.Remove(this);
+  Release();
+}
+
+void JpegImage::Impl::Release() {
   if (image_dc != nullptr) {
     SelectObject(image_dc, image_saved);
     DeleteDC(image_dc);
   }
   if (image != nullptr) DeleteObject(image);
+  image_dc = nullptr;
+  image = nullptr;
+  tried = false;
 }
 
 void JpegImage::Impl::Paint(HDC dc, POINT origin) {

@@ -57,7 +57,8 @@ struct PushButton::Impl : Item {
 };
 
 struct Form::Impl {
-  Impl(Form& owner, int client_width, int client_height);
+  // The client size in design pixels; the window is made at the form's scale.
+  Impl(Form& owner, int design_width, int design_height);
   ~Impl();
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -69,6 +70,8 @@ struct Form::Impl {
   void OnMouseLeave();
   void OnCaptureChanged(HWND gaining);
   void OnThemeChanged();
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  void FitClientArea();
 
   // Draws the whole client area into `dc` (the back buffer, or a DC of
   // WM_PRINTCLIENT).
@@ -80,6 +83,7 @@ struct Form::Impl {
   bool Themed() const { return theme != nullptr; }
 
   Form& owner;
+  const int design_width, design_height;
   HWND hwnd = nullptr;
   Container::Impl container;
   HTHEME theme = nullptr;
@@ -127,6 +131,8 @@ struct Shape::Impl : Item {
 struct JpegImage::Impl : Item {
   Impl(JpegImage& owner, Container::Impl& parent, Rect bounds, const JpegChoice& picture);
   ~Impl() override;
+  // Drops the decoded picture: the next paint decodes it again.
+  void Release();
   void Paint(HDC dc, POINT origin) override;
   Rect Bounds() const override { return bounds; }
 

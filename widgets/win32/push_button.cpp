@@ -21,6 +21,13 @@ PushButton::~PushButton() {
   delete impl_;
 }
 
+void PushButton::SetGeometry(const Rect& bounds, const FontSpec& font) {
+  impl_->Invalidate();
+  bounds_ = bounds;
+  font_ = font;
+  impl_->Invalidate();
+}
+
 bool PushButton::IsDown() const {
   const Form::Impl* form = impl_->parent.form;
   return form != nullptr && form->tracking == impl_ && form->down;
