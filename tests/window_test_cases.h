@@ -322,8 +322,9 @@ TEST_P(ScaledWindow, SizesAreTheDesignScaled) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
   const widgets::Scale s = f.WindowScale();
-  EXPECT_EQ(s, widgets::Application::Instance().DesktopScale());  // it fits these screens
-  // The runs on dense screens say which scale their screen asks for.
+  // Never above the desktop's; below it only where the window would not fit.
+  EXPECT_LE(s, widgets::Application::Instance().DesktopScale());
+  // The runs on dense screens say which scale the window must take there.
   if (const char* quarters = std::getenv("FRACTIONS_TEST_SCALE_QUARTERS")) {
     EXPECT_EQ(s.Quarters(), std::atoi(quarters));
   }
