@@ -14,6 +14,16 @@ wineboot --init >/dev/null 2>&1
 key='HKCU\Software\Wine\Fonts\Replacements'
 wine reg add "$key" /v "Times New Roman" /t REG_SZ /d "Liberation Serif" /f >/dev/null 2>&1
 wine reg add "$key" /v "Arial" /t REG_SZ /d "Liberation Sans" /f >/dev/null 2>&1
+# MS Sans Serif as a Windows whose code page for non-Unicode programs is not
+# Cyrillic has it: Wine's Western bitmap font, which has no Russian letters.
+# The tests run with such a code page (an English locale), so every face the
+# programs use is checked for Russian as it would be on a Western Windows.
+font=""
+for dir in /usr/share/wine/fonts /usr/lib/wine/fonts /opt/wine/share/wine/fonts; do
+  [ -f "$dir/sserife.fon" ] && font="$dir/sserife.fon" && break
+done
+[ -n "$font" ] || { echo "Wine's sserife.fon not found" >&2; exit 1; }
+cp "$font" "$prefix/drive_c/windows/Fonts/"
 # The registry reaches the disk when the server ends.
 wineserver --wait
 grep -q '"Times New Roman"="Liberation Serif"' "$prefix/user.reg"

@@ -49,7 +49,8 @@ std::wstring FittedForMessageBox(const std::string& message) {
 }
 
 // The box, as it is activated, moves to the centre of the window that owns
-// it, kept inside that window's work area.
+// it, kept inside that window's work area, and to the top of the topmost
+// windows.
 HHOOK g_centre_hook = nullptr;
 HWND g_centre_on = nullptr;
 
@@ -67,7 +68,9 @@ LRESULT CALLBACK CentreOnOwner(int code, WPARAM wparam, LPARAM lparam) {
     int x = (owner.left + owner.right - w) / 2, y = (owner.top + owner.bottom - h) / 2;
     x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - w));
     y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - h));
-    SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Topmost here too: not every system's box takes MB_TOPMOST (Wine's
+    // does not).
+    SetWindowPos(box, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     g_centre_on = nullptr;  // once: the box is placed
   }
   return CallNextHookEx(g_centre_hook, code, wparam, lparam);
