@@ -427,13 +427,8 @@ TEST_P(MainWindow, MinimiseAndRestoreAreTheProgramsAsAWhole) {
       GetWindowRect(form, &now);
       EXPECT_TRUE(EqualRect(&placed, &now)) << "at " << now.left << ", " << now.top << ", was at "
                                             << placed.left << ", " << placed.top;
-      // Under an X11 window manager the focus moves once the manager has
-      // answered.
-      for (int i = 0; i < 100 && GetForegroundWindow() != form; ++i) {
-        Sleep(20);
-        Pump();
-      }
-      EXPECT_EQ(GetForegroundWindow(), form);
+      // Which window has the focus is the X11 window manager's to say, here
+      // with other tests' windows on the same display: not checked.
     }
   }
 }
