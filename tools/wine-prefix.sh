@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Creates the 32-bit Wine prefix the Windows tests run in:
-#   tools/wine-prefix.sh PREFIX
+#   tools/wine-prefix.sh PREFIX [--shell DESKTOP...]
+# With --shell, Wine's own desktops of these names show a taskbar and a Start
+# button, as Windows does (the end-to-end cases under Wine's desktop).
 # Wine's own stand-ins for Times New Roman and Arial have other widths than
 # the Liberation fonts the X11 programs use; with these replacements the
 # exercise line measures the same on both ("12" 48 px, "+" 27, "_" 24 at 48 px).
 set -euo pipefail
 prefix=$(mkdir -p "$1" && cd "$1" && pwd)
+shift
+desktops=()
+if [ "${1:-}" = "--shell" ]; then
+  shift
+  desktops=("$@")
+fi
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
 # No Mono or Gecko installer dialogs: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -24,8 +32,15 @@ for dir in /usr/share/wine/fonts /usr/lib/wine/fonts /opt/wine/share/wine/fonts;
 done
 [ -n "$font" ] || { echo "Wine's sserife.fon not found" >&2; exit 1; }
 cp "$font" "$prefix/drive_c/windows/Fonts/"
+for desktop in "${desktops[@]}"; do
+  wine reg add "HKCU\\Software\\Wine\\Explorer\\Desktops\\$desktop" /v EnableShell /t REG_DWORD \
+    /d 1 /f >/dev/null 2>&1
+done
 # The registry reaches the disk when the server ends.
 wineserver --wait
 grep -q '"Times New Roman"="Liberation Serif"' "$prefix/user.reg"
 grep -q '"Arial"="Liberation Sans"' "$prefix/user.reg"
+for desktop in "${desktops[@]}"; do
+  grep -q "Desktops\\\\\\\\$desktop\]" "$prefix/user.reg"
+done
 touch "$prefix/fractions.stamp"

@@ -28,3 +28,14 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh
   COMMENT "Creating the Wine prefix for the tests")
 add_custom_target(wine_prefix DEPENDS ${FRACTIONS_WINEPREFIX}/fractions.stamp)
+
+# A second prefix for the cases under Wine's own desktop, whose desktops of
+# these names show the taskbar (tests/e2e/shell.py names them after its cases).
+set(FRACTIONS_SHELL_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-shell)
+add_custom_command(
+  OUTPUT ${FRACTIONS_SHELL_WINEPREFIX}/fractions.stamp
+  COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${FRACTIONS_SHELL_WINEPREFIX}
+          --shell taskbar errorbox
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh
+  COMMENT "Creating the Wine prefix for the cases under Wine's desktop")
+add_custom_target(wine_shell_prefix DEPENDS ${FRACTIONS_SHELL_WINEPREFIX}/fractions.stamp)
