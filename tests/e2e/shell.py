@@ -112,6 +112,22 @@ def click_client(d, form, point, button=1):
            str(form["client"][1] + point[1]), "click", str(button))
 
 
+def taskbar_menu(d, entry, item):
+    """Opens the window menu of a taskbar entry with a right click and clicks
+    one of its items, "minimize" or "close": Wine's menu there is Restore,
+    Minimize, a separator, Close, a separator, About Wine, in rows of one
+    height and separators of another (0.29 and 0.6 of its height down)."""
+    x, y = centre(entry["rect"])
+    d.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "3")
+    menu = wait_for(lambda: next((w for w in d.windows()[0] if w["class"] == "#32768"), None), 10)
+    check(menu, "no menu opened on the taskbar entry %s" % entry["text"])
+    x0, y0, x1, y1 = menu["rect"]
+    at = {"minimize": 0.29, "close": 0.6}[item]
+    d.screenshot().save(os.path.join(d.artifacts, "%s-menu" % entry["text"]))
+    d.tool("xdotool", "mousemove", "--sync", str((x0 + x1) // 2), str(int(y0 + (y1 - y0) * at)),
+           "click", "1")
+
+
 def caption_has_no_icon(shot, form, artifacts, name):
     """The caption's left end, compared with its background: what is drawn
     there from the frame's left edge is the caption's text alone, as wide as
@@ -140,8 +156,8 @@ def caption_has_no_icon(shot, form, artifacts, name):
 
 def taskbar(program, artifacts):
     """Two programs: two taskbar entries with their titles, none for the
-    forms; no icon on either title bar; the taskbar's close ends each with
-    status 0."""
+    forms; no icon on either title bar; minimised and restored from the
+    taskbar; the taskbar's close ends each with status 0."""
     folder = os.path.dirname(program)
     with WineDesktop(artifacts, "taskbar") as d:
         status = {}
@@ -169,14 +185,30 @@ def taskbar(program, artifacts):
                 time.sleep(0.3)
             caption_has_no_icon(d.screenshot(), form, artifacts, name)
 
+        # Minimised from the taskbar entry's window menu, the program hides its
+        # form; a click on the entry brings the form back on top. (Wine's
+        # taskbar minimises on a click only the window that is itself active,
+        # never the owner of the active one as Windows' does: the menu it is.)
+        entry = next(e for e in d.windows()[1] if e["image"] == "fractsub.exe")
+        x, y = centre(entry["rect"])
+
+        def state():
+            wins, _ = d.windows()
+            app = next(w for w in wins if w["hwnd"] == entry["hwnd"])
+            return app, forms(wins, "fractsub.exe")
+        minimised = lambda: (lambda app, f: app["iconic"] and not f)(*state())  # noqa: E731
+        taskbar_menu(d, entry, "minimize")
+        wait_for(minimised, 10)
+        check(minimised(), "the taskbar's Minimize left the form shown or the entry not minimised")
+        d.screenshot().save(os.path.join(artifacts, "minimised"))
+        d.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        check(wait_for(lambda: (lambda app, f: not app["iconic"] and f and f[0]["topmost"])(
+            *state()), 10), "a click on the minimised entry did not bring the form back on top")
+
         # The taskbar entry's window menu, then its Close.
         for name in ("fractsub", "fractadd"):
             entry = next(e for e in d.windows()[1] if e["image"] == name + ".exe")
-            x, y = centre(entry["rect"])
-            d.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "3")
-            time.sleep(0.5)
-            d.screenshot().save(os.path.join(artifacts, name + "-menu"))
-            d.tool("xdotool", "key", "c")
+            taskbar_menu(d, entry, "close")
             got = status_of(status[name])
             check(got is not None, "%s still runs 15 s after the taskbar's close" % name)
             check(got == "exit 0", "the taskbar's close: %s %s" % (name, got))
