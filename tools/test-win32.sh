@@ -7,8 +7,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 dir=${1:-$ROOT/build-win32}
 install_packages "${TEST_PACKAGES[@]}" "${WIN32_TEST_PACKAGES[@]}"
 bash "$ROOT/tools/build-win32.sh" "$dir"
-# The tests' Wine prefixes, made once per build folder.
-cmake --build "$dir" --target wine_prefix -- --no-print-directory >/dev/null
+# The tests' Wine prefixes, made once per build folder: the one for the cases
+# under an X11 window manager, two whose desktops ask for 150 % and 200 %, and
+# one for the cases under Wine's own desktop.
+cmake --build "$dir" --target wine_prefix wine_shell_prefix -- --no-print-directory >/dev/null
 
 # One Wine server for the whole suite: each program then starts in a moment,
 # not in the seconds a fresh server takes. Wine's own background processes
@@ -19,11 +21,15 @@ cmake --build "$dir" --target wine_prefix -- --no-print-directory >/dev/null
 # A test that fails is run once more: under load, Wine itself now and then
 # ends a finished test program with a failure status.
 export WINEPREFIX="$(cd "$dir" && pwd)/wine" WINEARCH=win32 WINEDEBUG=-all
+export SHELL_WINEPREFIX="$(cd "$dir" && pwd)/wine-shell"
 cd "$dir"
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
-  wineserver --kill 2>/dev/null || true
-  wineserver --persistent
+  for p in "$WINEPREFIX" "$SHELL_WINEPREFIX"; do
+    WINEPREFIX=$p wineserver --kill 2>/dev/null || true
+    WINEPREFIX=$p wineserver --persistent
+  done
   openbox >/dev/null 2>&1 &
-  trap "wineserver --kill || true; kill $! 2>/dev/null || true" EXIT
+  trap "for p in \"\$WINEPREFIX\" \"\$SHELL_WINEPREFIX\"; do WINEPREFIX=\$p wineserver --kill || true; done; kill $! 2>/dev/null || true" EXIT
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+  WINEPREFIX=$SHELL_WINEPREFIX wine cmd.exe /c exit </dev/null >/dev/null 2>&1
   ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2'

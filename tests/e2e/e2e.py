@@ -390,6 +390,34 @@ def answer_case(right):
     return case
 
 
+def click_ok(d, program, box):
+    """Answers an error box with a click on its OK button."""
+    g = d.geometry(box)
+    if under_wine(program):
+        # The system's box: its one button is centred at the bottom;
+        # once the box is painted (its light button band is there),
+        # find the button's dark lower edge up the middle column.
+        x = g["w"] // 2
+
+        def painted():
+            shot = d.screenshot(box)
+            band = [lum(shot.pixel(x, y)) for y in range(g["h"] // 2, g["h"])]
+            return shot if any(200 < v < 250 for v in band) else None
+        shot = wait_for(painted, 10)
+        check(shot, "the error box was never painted")
+        edge = next((y for y in range(g["h"] - 1, g["h"] // 2, -1)
+                     if lum(shot.pixel(x, y)) < 100), None)
+        check(edge, "no button found at the bottom of the error box")
+        # A click that comes while Wine is still taking the focus
+        # over from openbox can be lost: click again if the box stays.
+        for _ in range(3):
+            d.click_at(g["x"] + x, g["y"] + edge - 8)
+            if wait_for(lambda: box not in d.clients(), 3):
+                break
+        return
+    d.click_at(g["x"] + g["w"] // 2, g["y"] + g["h"] - 12 - 23 // 2)
+
+
 def error_box(program, artifacts):
     name = operation(program)
     with Desktop(artifacts) as d:
@@ -397,30 +425,7 @@ def error_box(program, artifacts):
         check(wait_for(lambda: has_above(d, app.window), 10), "the main window is not above")
 
         def by_click(box):
-            g = d.geometry(box)
-            if under_wine(program):
-                # The system's box: its one button is centred at the bottom;
-                # once the box is painted (its light button band is there),
-                # find the button's dark lower edge up the middle column.
-                x = g["w"] // 2
-
-                def painted():
-                    shot = d.screenshot(box)
-                    band = [lum(shot.pixel(x, y)) for y in range(g["h"] // 2, g["h"])]
-                    return shot if any(200 < v < 250 for v in band) else None
-                shot = wait_for(painted, 10)
-                check(shot, "the error box was never painted")
-                edge = next((y for y in range(g["h"] - 1, g["h"] // 2, -1)
-                             if lum(shot.pixel(x, y)) < 100), None)
-                check(edge, "no button found at the bottom of the error box")
-                # A click that comes while Wine is still taking the focus
-                # over from openbox can be lost: click again if the box stays.
-                for _ in range(3):
-                    d.click_at(g["x"] + x, g["y"] + edge - 8)
-                    if wait_for(lambda: box not in d.clients(), 3):
-                        break
-                return
-            d.click_at(g["x"] + g["w"] // 2, g["y"] + g["h"] - 12 - 23 // 2)
+            click_ok(d, program, box)
 
         def by_return(box):
             check(wait_for(lambda: d.active_window() == int(box, 16), 10),
@@ -708,6 +713,54 @@ def two_copies(program, artifacts):
         expect_exit_0(first, "Закрыть in the first copy")
 
 
+def error_box_two_copies(program, artifacts):
+    """Copy B's error box stands above copy A's window, which stays on top,
+    and is centred on B; answered, B is back on top."""
+    operation(program)
+    with Desktop(artifacts) as d:
+        a = start(d, program)
+        b = Program(d, program, name="second")
+        b.wait_for_window()
+        check(wait_for(lambda: has_above(d, a.window) and has_above(d, b.window), 10),
+              "the copies are not both above")
+        # B away from A, still over it in part: its window moved down and right.
+        x, y = b.origin()
+        d.tool("xdotool", "windowmove", "--sync", b.window, str(x + 150), str(y + 150))
+        check(wait_for(lambda: b.origin() != (x, y), 10), "copy B did not move")
+        b.wait_for_window()
+        b.move(*NEUTRAL)
+        check(wait_for(lambda: bar_run(b.shot(), FIRST_BAR_X), 10), "copy B is not drawn")
+        b.click(*CLEAR)
+        b.click(*CHECK)
+        boxes = wait_for(lambda: [c for c in b.own_clients() if c != b.window], 10)
+        check(boxes and len(boxes) == 1, "copy B opened %s new windows" % len(boxes or []))
+        box = boxes[0]
+        check(wait_for(lambda: has_above(d, box), 10),
+              "copy B's box is not above (_NET_WM_STATE %s)" % d.atoms(box, "_NET_WM_STATE"))
+
+        def stacked_over_a():
+            order = re.findall(r"0x[0-9a-f]+", d.xprop_root("_NET_CLIENT_LIST_STACKING"))
+            return box in order and a.window in order and order.index(box) > order.index(a.window)
+        check(wait_for(stacked_over_a, 10), "copy B's box is stacked under copy A's window: %s"
+              % d.xprop_root("_NET_CLIENT_LIST_STACKING"))
+        d.screenshot().save(os.path.join(artifacts, "box"))
+        g, gb = d.geometry(box), d.geometry(b.window)
+        dx = (g["x"] + g["w"] // 2) - (gb["x"] + gb["w"] // 2)
+        dy = (g["y"] + g["h"] // 2) - (gb["y"] + gb["h"] // 2)
+        # Centred on B as each box centres itself: the frames may differ.
+        # Wine places its box by its own idea of the frame, which openbox
+        # then replaces: there the centring is held by the tests in Wine's
+        # own desktop and in process.
+        check(under_wine(program) or (abs(dx) <= 40 and abs(dy) <= 40),
+              "copy B's box is %d, %d px off the middle of its window" % (dx, dy))
+        click_ok(d, program, box)
+        check(wait_for(lambda: box not in d.clients(), 10), "copy B's box is still open")
+        check(wait_for(lambda: has_above(d, b.window), 10), "copy B did not go back above")
+        for app, name in ((b, "B"), (a, "A")):
+            app.click(*CLOSE)
+            expect_exit_0(app, "Закрыть in copy " + name)
+
+
 CASES = {
     "right_answer": answer_case(right=True),
     "wrong_answer": answer_case(right=False),
@@ -721,6 +774,7 @@ CASES = {
     "arguments": arguments,
     "no_display": no_display,
     "two_copies": two_copies,
+    "error_box_two_copies": error_box_two_copies,
 }
 
 if __name__ == "__main__":

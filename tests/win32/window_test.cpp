@@ -3,7 +3,9 @@
 // command, the verdict's colours, the error box as a real window, and keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,11 +121,16 @@ TEST_P(MainWindow, ErrorBoxIsARealOwnedBoxAboveTheWindow) {
     struct Seen {
       HWND owner = nullptr;
       bool main_enabled = true, main_topmost = true, ok = false, cancel = false;
+      bool box_topmost = false;
+      RECT box{}, main{};
       std::string text;
       HICON icon = nullptr;
     } seen;
     MessageBoxWatch watch(widgets::Widen(title), [&](HWND box) {
       seen.owner = GetWindow(box, GW_OWNER);
+      seen.box_topmost = (GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+      GetWindowRect(box, &seen.box);
+      GetWindowRect(main, &seen.main);
       seen.main_enabled = IsWindowEnabled(main) != FALSE;
       seen.main_topmost = (GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
       wchar_t text[256] = {};
@@ -139,6 +146,11 @@ TEST_P(MainWindow, ErrorBoxIsARealOwnedBoxAboveTheWindow) {
     EXPECT_EQ(seen.owner, main);
     EXPECT_FALSE(seen.main_enabled);  // modal to the window
     EXPECT_FALSE(seen.main_topmost);  // the box shows above it
+    // Above every window, another copy's topmost form too, and centred on
+    // its own form.
+    EXPECT_TRUE(seen.box_topmost);
+    EXPECT_NEAR(seen.box.left + seen.box.right, seen.main.left + seen.main.right, 1);
+    EXPECT_NEAR(seen.box.top + seen.box.bottom, seen.main.top + seen.main.bottom, 1);
     EXPECT_EQ(seen.text, "'' is not a valid integer value.");
     EXPECT_TRUE(seen.ok);
     EXPECT_FALSE(seen.cancel);
@@ -280,20 +292,42 @@ TEST_P(MainWindow, ThemedLookWithVisualStylesClassicWithout) {
   EXPECT_TRUE(native.Themed());
 }
 
-TEST_P(MainWindow, CloseButtonAndCloseBoxCloseTheWindow) {
-  for (bool close_box : {false, true}) {
-    SCOPED_TRACE(close_box ? "close box" : "Закрыть");
+TEST_P(MainWindow, EveryClosePathClosesTheWindow) {
+  enum class Path { kButton, kCloseBox, kTaskbar, kTaskbarWhileMinimised };
+  const struct {
+    const char* name;
+    Path path;
+  } paths[] = {{"Закрыть", Path::kButton},
+               {"close box", Path::kCloseBox},
+               {"the taskbar entry's close", Path::kTaskbar},
+               {"the taskbar entry's close while minimised", Path::kTaskbarWhileMinimised}};
+  for (const auto& c : paths) {
+    SCOPED_TRACE(c.name);
     TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
     ASSERT_TRUE(t.form.Shown());
-    if (close_box) {
-      SendMessageW(Handle(t.form), WM_SYSCOMMAND, SC_CLOSE, 0);
-    } else {
-      // Pressed without pumping: the loop's quit message must stay queued.
-      const RECT r = InWindow(t.form, *t.form.SpeedButton3);
-      SendMouse(t.form, WM_LBUTTONDOWN, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      SendMouse(t.form, WM_LBUTTONUP, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const HWND application = widgets::TheApplicationWindow().hwnd;
+    ASSERT_TRUE(IsWindowVisible(application));
+    switch (c.path) {
+      case Path::kCloseBox:
+        SendMessageW(Handle(t.form), WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      case Path::kButton: {
+        // Pressed without pumping: the loop's quit message must stay queued.
+        const RECT r = InWindow(t.form, *t.form.SpeedButton3);
+        SendMouse(t.form, WM_LBUTTONDOWN, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMouse(t.form, WM_LBUTTONUP, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        break;
+      }
+      case Path::kTaskbarWhileMinimised:
+        SendMessageW(application, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_FALSE(t.form.Shown());
+        [[fallthrough]];
+      case Path::kTaskbar:
+        SendMessageW(application, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
     }
     EXPECT_FALSE(t.form.Shown());
+    EXPECT_FALSE(IsWindowVisible(application));  // its taskbar entry goes with it
     // The main form's close ends the loop: it has asked the loop to quit.
     MSG msg;
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
@@ -358,9 +392,239 @@ TEST_P(ScaledWindow, DpiChangeRebuildsAtTheNewScale) {
   EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
 }
 
+// The window menu's and everyone else's commands: the fixed frame is never
+// sized or maximised, whoever asks.
+TEST_P(MainWindow, SizeAndMaximiseChangeNothing) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  const HWND hwnd = Handle(t.form);
+  RECT before{};
+  GetWindowRect(hwnd, &before);
+  const auto key = [hwnd](WPARAM vk) {
+    PostMessageW(hwnd, WM_KEYDOWN, vk, 1);
+    PostMessageW(hwnd, WM_KEYUP, vk, 0xC0000001);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> ask;
+  } asks[] = {
+      {"SC_MAXIMIZE", [&] { SendMessageW(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }},
+      {"SC_MAXIMIZE from the caption",
+       [&] { SendMessageW(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE | 2, 0); }},
+      {"a double click on the caption",
+       [&] {
+         SendMessageW(hwnd, WM_NCLBUTTONDBLCLK, HTCAPTION,
+                      MAKELPARAM(before.left + 40, before.top + 5));
+       }},
+      {"ShowWindow maximised", [&] { ShowWindow(hwnd, SW_MAXIMIZE); }},
+      // Sizing by keys, as the window menu's Size starts it: arrows move an
+      // edge and Return keeps the size; refused, the keys do nothing. (Wine's
+      // own sizing loop does not size a frame without a sizing border either:
+      // this row holds the outcome, whoever refuses.)
+      {"SC_SIZE",
+       [&] {
+         PostMessageW(hwnd, WM_SYSCOMMAND, SC_SIZE, 0);
+         for (WPARAM vk : {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN}) key(vk);
+       }},
+  };
+  for (const auto& a : asks) {
+    SCOPED_TRACE(a.name);
+    a.ask();
+    Pump();
+    Pump();
+    RECT after{};
+    GetWindowRect(hwnd, &after);
+    EXPECT_FALSE(IsZoomed(hwnd));
+    EXPECT_TRUE(EqualRect(&before, &after))
+        << after.left << "," << after.top << " " << after.right - after.left << "x"
+        << after.bottom - after.top;
+    EXPECT_TRUE(t.form.Shown());
+  }
+}
+
+// A minimise, from wherever it comes, is the program's: the form hides and
+// the application window, its taskbar entry, is minimised. A restore, from
+// wherever it comes, brings the form back on top; it is never left minimised.
+TEST_P(MainWindow, MinimiseAndRestoreAreTheProgramsAsAWhole) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  const HWND form = Handle(t.form);
+  const HWND application = widgets::TheApplicationWindow().hwnd;
+  RECT placed{};
+  GetWindowRect(form, &placed);
+  const struct {
+    const char* name;
+    std::function<void()> act;
+  } minimise[] =
+      {
+          {"the form's SC_MINIMIZE", [&] { SendMessageW(form, WM_SYSCOMMAND, SC_MINIMIZE, 0); }},
+          {"the taskbar entry's SC_MINIMIZE",
+           [&] { SendMessageW(application, WM_SYSCOMMAND, SC_MINIMIZE, 0); }},
+          {"the form minimised directly", [&] { ShowWindow(form, SW_MINIMIZE); }},
+          {"the taskbar entry minimised directly", [&] { ShowWindow(application, SW_MINIMIZE); }},
+      },
+    restore[] = {
+        {"the taskbar entry's SC_RESTORE",
+         [&] { SendMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0); }},
+        {"the form's SC_RESTORE", [&] { SendMessageW(form, WM_SYSCOMMAND, SC_RESTORE, 0); }},
+        {"the taskbar entry restored directly", [&] { ShowWindow(application, SW_RESTORE); }},
+    };
+  for (const auto& down : minimise) {
+    for (const auto& up : restore) {
+      SCOPED_TRACE(std::string(down.name) + ", then " + up.name);
+      down.act();
+      Pump();
+      EXPECT_FALSE(IsWindowVisible(form));
+      EXPECT_TRUE(IsIconic(application));
+      up.act();
+      Pump();
+      EXPECT_TRUE(IsWindowVisible(form));
+      EXPECT_FALSE(IsIconic(form));
+      EXPECT_FALSE(IsIconic(application));
+      EXPECT_TRUE(GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_TOPMOST);
+      RECT now{};
+      GetWindowRect(form, &now);
+      EXPECT_TRUE(EqualRect(&placed, &now)) << "at " << now.left << ", " << now.top << ", was at "
+                                            << placed.left << ", " << placed.top;
+      // Which window has the focus is the X11 window manager's to say, here
+      // with other tests' windows on the same display: not checked.
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
                          ::testing::Values(Operation::Addition, Operation::Subtraction),
                          [](const auto& info) { return Name(info.param); });
+
+// The application window, as the taskbar and Alt+Tab see the program, and
+// the form's title bar, which shows no icon.
+class ApplicationWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { OpenDisplayOnce(); }
+
+  // An icon's size and colour pixels.
+  struct IconImage {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+  };
+  static IconImage ImageOf(HICON icon) {
+    IconImage out;
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) return out;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor, sizeof bm, &bm);
+    out.width = bm.bmWidth;
+    out.height = bm.bmHeight;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = out.width;
+    bi.bmiHeader.biHeight = -out.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+    const HDC dc = GetDC(nullptr);
+    GetDIBits(dc, info.hbmColor, 0, out.height, out.pixels.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return out;
+  }
+};
+
+TEST_F(ApplicationWindow, IsTheTaskbarEntryAndOwnsTheForm) {
+  TestWindow t(Operation::Addition, PlainDraws(Operation::Addition));
+  const HWND form = Handle(t.form);
+  const HWND application = widgets::TheApplicationWindow().hwnd;
+  ASSERT_NE(application, nullptr);
+  // A top-level window of no size, shown, that owns the form: the taskbar
+  // lists it and not the form.
+  EXPECT_EQ(GetWindow(form, GW_OWNER), application);
+  EXPECT_EQ(GetAncestor(application, GA_PARENT), GetDesktopWindow());
+  EXPECT_EQ(GetWindow(application, GW_OWNER), nullptr);
+  EXPECT_TRUE(IsWindowVisible(application));
+  EXPECT_FALSE(GetWindowLongW(application, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  RECT r{};
+  GetWindowRect(application, &r);
+  EXPECT_EQ(r.right - r.left, 0);
+  EXPECT_EQ(r.bottom - r.top, 0);
+  EXPECT_TRUE(GetWindowLongW(application, GWL_STYLE) & WS_SYSMENU);
+
+  // Its caption is the title from the running file's name.
+  const char* expected = std::getenv("FRACTIONS_EXPECTED_TITLE");
+  const std::string title = expected != nullptr ? expected : "window_test";
+  EXPECT_EQ(widgets::Application::Instance().Title(), title);
+  wchar_t caption[64] = {};
+  GetWindowTextW(application, caption, 64);
+  EXPECT_EQ(widgets::Narrow(caption), title);
+
+  // Its icons are MAINICON at the system's big and small sizes.
+  const struct {
+    WPARAM which;
+    int metric;
+  } sizes[] = {{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.which == ICON_BIG ? "big" : "small");
+    const int pixels = GetSystemMetrics(size.metric);
+    const auto shown =
+        reinterpret_cast<HICON>(SendMessageW(application, WM_GETICON, size.which, 0));
+    const IconImage got = ImageOf(shown);
+    const auto main_icon = static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, pixels, pixels, 0));
+    ASSERT_NE(main_icon, nullptr);
+    const IconImage want = ImageOf(main_icon);
+    DestroyIcon(main_icon);
+    EXPECT_EQ(got.width, pixels);
+    EXPECT_EQ(got.height, pixels);
+    EXPECT_TRUE(got.pixels == want.pixels) << "not MAINICON";
+  }
+
+  // The form and its class carry no icon, so its title bar shows none.
+  EXPECT_EQ(GetClassLongPtrW(form, GCLP_HICON), 0);
+  EXPECT_EQ(GetClassLongPtrW(form, GCLP_HICONSM), 0);
+  for (WPARAM which : {ICON_BIG, ICON_SMALL, ICON_SMALL2}) {
+    EXPECT_EQ(SendMessageW(form, WM_GETICON, which, 0), 0) << which;
+  }
+  EXPECT_TRUE(GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+}
+
+// Every face the window uses can write Russian, also where the code page for
+// non-Unicode programs is not Cyrillic. There MS Sans Serif is a bitmap font
+// of that code page, without one Russian letter, and group-box titles in it
+// come out as "?". The suite's prefix is such a Windows: an English or German
+// locale, with the Western MS Sans Serif installed.
+TEST(RussianFaces, EveryFaceOfTheWindowWritesRussian) {
+  OpenDisplayOnce();
+  ASSERT_NE(GetACP(), 1251u) << "the test needs a code page that is not Cyrillic";
+  const std::wstring alphabet =
+      L"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const auto missing = [&](HFONT font) {
+    const HGDIOBJ saved = SelectObject(dc, font);
+    std::vector<WORD> glyphs(alphabet.size());
+    GetGlyphIndicesW(dc, alphabet.c_str(), static_cast<int>(alphabet.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, saved);
+    return std::count(glyphs.begin(), glyphs.end(), WORD{0xFFFF});
+  };
+  // The fault is there to be avoided: MS Sans Serif, asked for as it is,
+  // has no Russian letter here.
+  const HFONT as_asked = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                     0, 0, 0, 0, L"MS Sans Serif");
+  ASSERT_EQ(missing(as_asked), static_cast<std::ptrdiff_t>(alphabet.size()))
+      << "this prefix's MS Sans Serif writes Russian: nothing is tested";
+  DeleteObject(as_asked);
+
+  const widgets::FontSpec faces[] = {
+      {"MS Sans Serif", 16}, {"Arial", 19}, {"Arial", 13}, {"Times New Roman", 48}};
+  for (const widgets::FontSpec& face : faces) {
+    SCOPED_TRACE(testing::Message() << face.face << " " << face.pixels);
+    EXPECT_EQ(missing(widgets::FontFor(face)), 0);
+  }
+  DeleteDC(dc);
+  // Faces that can write Russian are kept; the one that cannot is replaced.
+  EXPECT_NE(widgets::RussianFaceName("MS Sans Serif"), L"MS Sans Serif");
+  EXPECT_EQ(widgets::RussianFaceName("Arial"), L"Arial");
+  EXPECT_EQ(widgets::RussianFaceName("Times New Roman"), L"Times New Roman");
+}
 
 // Answers far longer than the window: a 100,000-digit answer is 2.4 million
 // px wide, past what GDI's coordinates and text extents can carry.

@@ -77,10 +77,12 @@ void Application::ShowError(const std::string& message) {
     box.position(main->x() + (main->w() - box.w()) / 2, main->y() + (main->h() - box.h()) / 2);
   }
   // As for the main window: the window manager takes the box on with its
-  // dialog frame and its owner already known.
+  // dialog frame, its owner and its place above every other window (another
+  // copy's main window too) already known.
   XGrabServer(fl_display);
   box.show();
   x11::SetDialogFrame(fl_xid(&box));
+  x11::SetInitialAbove(fl_xid(&box));
   if (main != nullptr) x11::SetTransientFor(fl_xid(&box), fl_xid(main));
   XUngrabServer(fl_display);
   XFlush(fl_display);

@@ -35,9 +35,20 @@ set(stamps ${FRACTIONS_WINEPREFIX}/fractions.stamp)
 foreach(dpi IN LISTS FRACTIONS_WINE_DPIS)
   add_custom_command(
     OUTPUT ${FRACTIONS_WINEPREFIX}-${dpi}/fractions.stamp
-    COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${FRACTIONS_WINEPREFIX}-${dpi} ${dpi}
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${FRACTIONS_WINEPREFIX}-${dpi} --dpi ${dpi}
     DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh
     COMMENT "Creating the Wine prefix at ${dpi} dpi for the tests")
   list(APPEND stamps ${FRACTIONS_WINEPREFIX}-${dpi}/fractions.stamp)
 endforeach()
 add_custom_target(wine_prefix DEPENDS ${stamps})
+
+# A second prefix for the cases under Wine's own desktop, whose desktops of
+# these names show the taskbar (tests/e2e/shell.py names them after its cases).
+set(FRACTIONS_SHELL_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-shell)
+add_custom_command(
+  OUTPUT ${FRACTIONS_SHELL_WINEPREFIX}/fractions.stamp
+  COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${FRACTIONS_SHELL_WINEPREFIX}
+          --shell taskbar errorbox
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh
+  COMMENT "Creating the Wine prefix for the cases under Wine's desktop")
+add_custom_target(wine_shell_prefix DEPENDS ${FRACTIONS_SHELL_WINEPREFIX}/fractions.stamp)

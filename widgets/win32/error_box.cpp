@@ -1,5 +1,6 @@
 // The error box on Win32: the message wrapped and, when it cannot fit,
-// shortened by the same rules as on Linux, then shown by MessageBoxW.
+// shortened by the same rules as on Linux, then shown by MessageBoxW, topmost
+// and centred on the window that owns it.
 #include "error_box.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "fonts.h"
 #include "message_fit.h"
+#include "native.h"
 
 namespace widgets {
 
@@ -47,11 +49,51 @@ std::wstring FittedForMessageBox(const std::string& message) {
   return Widen(text);
 }
 
+// The box, as it is activated, moves to the centre of the window that owns
+// it, kept inside that window's work area, and to the top of the topmost
+// windows.
+HHOOK g_centre_hook = nullptr;
+HWND g_centre_on = nullptr;
+
+LRESULT CALLBACK CentreOnOwner(int code, WPARAM wparam, LPARAM lparam) {
+  const auto box = reinterpret_cast<HWND>(wparam);
+  if (code == HCBT_ACTIVATE && g_centre_on != nullptr && GetWindow(box, GW_OWNER) == g_centre_on) {
+    RECT owner{}, r{};
+    GetWindowRect(g_centre_on, &owner);
+    GetWindowRect(box, &r);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(g_centre_on, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    int x = (owner.left + owner.right - w) / 2, y = (owner.top + owner.bottom - h) / 2;
+    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - w));
+    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - h));
+    // Topmost here too: not every system's box takes MB_TOPMOST (Wine's
+    // does not).
+    SetWindowPos(box, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    // Once the box is active, the form sees that it stays out of the topmost
+    // windows.
+    PostMessageW(g_centre_on, kBelowErrorBox, wparam, 0);
+    g_centre_on = nullptr;  // once: the box is placed
+  }
+  return CallNextHookEx(g_centre_hook, code, wparam, lparam);
+}
+
 }  // namespace
 
 void ShowErrorBox(HWND owner, const std::string& caption, const std::string& message) {
-  MessageBoxW(owner, FittedForMessageBox(message).c_str(), Widen(caption).c_str(),
-              MB_ICONSTOP | MB_OK);
+  const std::wstring text = FittedForMessageBox(message);
+  g_centre_on = owner;
+  g_centre_hook = owner != nullptr
+                      ? SetWindowsHookExW(WH_CBT, CentreOnOwner, nullptr, GetCurrentThreadId())
+                      : nullptr;
+  // Topmost: above every other window, another copy's topmost form too, so
+  // that the box can never be hidden while it holds the program.
+  MessageBoxW(owner, text.c_str(), Widen(caption).c_str(), MB_ICONSTOP | MB_OK | MB_TOPMOST);
+  if (g_centre_hook != nullptr) UnhookWindowsHookEx(g_centre_hook);
+  g_centre_hook = nullptr;
+  g_centre_on = nullptr;
 }
 
 }  // namespace widgets

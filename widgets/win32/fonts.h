@@ -17,8 +17,14 @@ std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);
 
 // The GDI font for a face name and size, created on first use and kept
-// until the process ends.
+// until the process ends. A face that cannot write Russian on this system
+// is replaced (see RussianFaceName).
 HFONT FontFor(const FontSpec& font);
+
+// The face FontFor uses for a design's face: the design's own where it can
+// write Russian; for "MS Sans Serif" then "Microsoft Sans Serif"; else the
+// system's message font.
+std::wstring RussianFaceName(const std::string& design);
 
 // Text width and line height in a DC with the font selected.
 SIZE TextExtent(HDC dc, const std::wstring& text);

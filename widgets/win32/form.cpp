@@ -25,8 +25,30 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
 // the program still runs on.
 constexpr UINT kDpiChanged = 0x02E0;
 
+// Posted to itself when something minimised or maximised the form directly:
+// the state is undone once the change is complete.
+constexpr UINT kUndoWindowState = WM_APP + 1;
+
 int Centre(int desktop, int outer) {
   return std::max(0, (desktop - outer) / 2);
+}
+
+// Asks a theme that draws the caption itself not to draw an icon there
+// either (Vista and later; looked up, so that XP runs the program too).
+void NoCaptionIcon(HWND hwnd) {
+  struct Options {
+    DWORD flags, mask;
+  };
+  constexpr int kNonClient = 1;       // WTA_NONCLIENT
+  constexpr DWORD kNoDrawIcon = 0x2;  // WTNCA_NODRAWICON
+  using SetAttribute = HRESULT(WINAPI*)(HWND, int, void*, DWORD);
+  const HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll");
+  if (uxtheme == nullptr) return;
+  const auto set = reinterpret_cast<SetAttribute>(
+      reinterpret_cast<void (*)()>(GetProcAddress(uxtheme, "SetWindowThemeAttribute")));
+  if (set == nullptr) return;
+  Options options{kNoDrawIcon, kNoDrawIcon};
+  set(hwnd, kNonClient, &options, sizeof options);
 }
 
 }  // namespace
@@ -39,14 +61,8 @@ const wchar_t* FormClassName() {
     wc.style = 0;
     wc.lpfnWndProc = Form::Impl::WindowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
-    // The program's icon for the taskbar and Alt+Tab; the dialog frame keeps
-    // it off the title bar.
-    wc.hIcon = static_cast<HICON>(LoadImageW(wc.hInstance, L"MAINICON", IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXICON),
-                                             GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, L"MAINICON", IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    // No icon: a class icon is drawn on the title bar, dialog frame or not.
+    // The taskbar entry and Alt+Tab show the application window's.
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = nullptr;  // everything is painted by WM_PAINT
     wc.lpszClassName = L"FractionsForm";
@@ -98,7 +114,8 @@ Form::Impl::Impl(Form& owner, int design_width, int design_height)
   const SIZE outer =
       OuterSize(client_width, client_height, kStyle, kExStyle, 24 * owner.WindowScale().Quarters());
   hwnd = CreateWindowExW(kExStyle, FormClassName(), Widen(owner.Caption()).c_str(), kStyle, 0, 0,
-                         outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+                         outer.cx, outer.cy, TheApplicationWindow().hwnd, nullptr,
+                         GetModuleHandleW(nullptr), this);
   // A dialog frame cannot be sized, minimised or maximised: the system menu
   // offers only Move and Close.
   if (HMENU menu = GetSystemMenu(hwnd, FALSE)) {
@@ -106,6 +123,7 @@ Form::Impl::Impl(Form& owner, int design_width, int design_height)
       DeleteMenu(menu, command, MF_BYCOMMAND);
     }
   }
+  NoCaptionIcon(hwnd);
   OnThemeChanged();
 }
 
@@ -135,6 +153,11 @@ void Form::ShowCentred() {
       GetSystemMetrics(SM_YVIRTUALSCREEN) + Centre(GetSystemMetrics(SM_CYVIRTUALSCREEN), height);
   SetWindowPos(win.hwnd, stay_on_top_ ? HWND_TOPMOST : HWND_NOTOPMOST, left, top, 0, 0,
                SWP_NOSIZE | SWP_NOACTIVATE);
+  // The main form's taskbar entry, the application window, shows with it.
+  const HWND application = TheApplicationWindow().hwnd;
+  if (application != nullptr && Application::Instance().MainForm() == this) {
+    ShowWindow(application, SW_SHOWNOACTIVATE);
+  }
   ShowWindow(win.hwnd, SW_SHOWNORMAL);
   SetForegroundWindow(win.hwnd);
   UpdateWindow(win.hwnd);
@@ -151,10 +174,17 @@ void Form::SetStayOnTop(bool on) {
 }
 
 void Form::Close() {
-  if (!Shown()) return;
+  const bool main = Application::Instance().MainForm() == this;
+  // Hidden with the minimised program, the main form still closes: the
+  // taskbar entry's close reaches it so.
+  ApplicationWindow& application = TheApplicationWindow();
+  if (!Shown() && !(main && application.form_hidden)) return;
   ShowWindow(impl_->hwnd, SW_HIDE);
+  if (!main) return;
   // The main form's close ends the event loop, and with it the program.
-  if (Application::Instance().MainForm() == this) PostQuitMessage(0);
+  application.form_hidden = false;
+  if (application.hwnd != nullptr) ShowWindow(application.hwnd, SW_HIDE);
+  PostQuitMessage(0);
 }
 
 LRESULT CALLBACK Form::Impl::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -214,6 +244,49 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       // Close box, Alt+F4, the taskbar's close: the form's ordinary close.
       owner.Close();
+      return 0;
+    case WM_SYSCOMMAND:
+      // From the window menu, a taskbar, another program: the fixed dialog
+      // frame is neither sized nor maximised, and a minimise or restore is
+      // the program's as a whole.
+      switch (wparam & 0xFFF0) {
+        case SC_SIZE:
+        case SC_MAXIMIZE:
+          return 0;
+        case SC_MINIMIZE:
+          TheApplicationWindow().Minimize();
+          return 0;
+        case SC_RESTORE:
+          TheApplicationWindow().Restore();
+          return 0;
+        default:
+          break;
+      }
+      break;
+    case WM_SIZE:
+      if (wparam == SIZE_MINIMIZED || wparam == SIZE_MAXIMIZED) {
+        PostMessageW(hwnd, kUndoWindowState, 0, 0);
+      }
+      break;
+    case WM_WINDOWPOSCHANGED:
+    case kBelowErrorBox:
+      // Wine makes a window topmost when it is stacked right under a topmost
+      // one, as the form is under its error box: the place on top stays
+      // given up while the box is open.
+      if (!owner.StayOnTop() && (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
+        SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      }
+      if (message == kBelowErrorBox) return 0;
+      break;
+    case kUndoWindowState:
+      // Minimised directly, the form would be stranded without a taskbar
+      // entry: the program is minimised instead. Maximised directly, it goes
+      // back to its one size.
+      if (IsIconic(hwnd)) {
+        TheApplicationWindow().Minimize();
+      } else if (IsZoomed(hwnd)) {
+        ShowWindow(hwnd, SW_RESTORE);
+      }
       return 0;
     default:
       break;
