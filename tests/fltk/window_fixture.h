@@ -72,6 +72,12 @@ inline void RepaintAll(widgets::Form& form) {
   Fl::flush();
 }
 
+// Puts every pending repaint on the window: once the window has been
+// exposed, FLTK draws what is damaged.
+inline void ShowPending(widgets::Form&) {
+  for (int i = 0; i < 500 && Fl::damage() != 0; ++i) Fl::wait(0.01);
+}
+
 // Window coordinates of a widget's centre.
 inline void Centre(const Fl_Widget& w, int& x, int& y) {
   x = w.x() + w.w() / 2;

@@ -8,9 +8,11 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xregion.h>
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "application.h"
 #include "native.h"
@@ -141,13 +143,26 @@ void Form::Impl::flush() {
     // nothing was on the window before it to flicker.
     Fl_Window::flush();
     painted = true;
+    if (repaint_log != nullptr) repaint_log->push_back(Rect{0, 0, w(), h()});
     return;
   }
   make_current();
   Fl_X* x = Fl_X::i(this);
+  // Only the damaged rectangles go to the window, one copy each: their
+  // bounding box would span from a key to the answer across the board.
+  std::vector<Rect> rects;
+  if (x->region != nullptr) {
+    const BOX* box = x->region->rects;
+    for (long i = 0; i < x->region->numRects; ++i, ++box) {
+      rects.push_back(Rect{box->x1, box->y1, box->x2 - box->x1, box->y2 - box->y1});
+    }
+  } else {
+    rects.push_back(Rect{0, 0, w(), h()});
+  }
   if (back_buffer == 0) {
     back_buffer = fl_create_offscreen(w(), h());
-    // The new buffer holds nothing yet: draw it whole.
+    // The new buffer holds nothing yet: draw it whole; the window still
+    // needs only what is damaged.
     if (x->region != nullptr) XDestroyRegion(x->region);
     x->region = nullptr;
     damage(FL_DAMAGE_ALL);
@@ -159,9 +174,13 @@ void Form::Impl::flush() {
     draw();
     fl_end_offscreen();
   }
-  int cx = 0, cy = 0, cw = 0, ch = 0;
-  fl_clip_box(0, 0, w(), h(), cx, cy, cw, ch);
-  fl_copy_offscreen(cx, cy, cw, ch, back_buffer, cx, cy);
+  for (const Rect& r : rects) {
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    fl_clip_box(r.left, r.top, r.width, r.height, cx, cy, cw, ch);
+    if (cw <= 0 || ch <= 0) continue;
+    fl_copy_offscreen(cx, cy, cw, ch, back_buffer, cx, cy);
+    if (repaint_log != nullptr) repaint_log->push_back(Rect{cx, cy, cw, ch});
+  }
 }
 
 void Form::Impl::hide() {

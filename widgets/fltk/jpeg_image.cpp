@@ -42,7 +42,10 @@ void JpegImage::Impl::draw() {
     if (w() > 0 && h() > 0) pixmap_ = UploadJpeg(data_, size_, w(), h());
   }
   if (pixmap_ != 0) {
-    fl_copy_offscreen(x(), y(), w(), h(), pixmap_, 0, 0);
+    // Only the part the repaint needs: a press uncovers a few digits of it.
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    fl_clip_box(x(), y(), w(), h(), cx, cy, cw, ch);
+    if (cw > 0 && ch > 0) fl_copy_offscreen(cx, cy, cw, ch, pixmap_, cx - x(), cy - y());
   } else {
     fl_color(FL_WHITE);
     fl_rectf(x(), y(), w(), h());

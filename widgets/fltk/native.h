@@ -78,6 +78,9 @@ struct Form::Impl : Fl_Window {
   std::unique_ptr<Fl_RGB_Image> icon_image;
   bool painted = false;           // the first frame is on the screen
   unsigned long back_buffer = 0;  // where later frames are drawn
+  // Where set, every rectangle a repaint puts on the window is added to it
+  // (the window tests read what a press repaints).
+  std::vector<Rect>* repaint_log = nullptr;
 };
 
 struct GroupBox::Impl : Fl_Group {
