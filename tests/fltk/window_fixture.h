@@ -2,6 +2,7 @@
 // draws, pressed through FLTK's own event dispatch, read back as pixels.
 #pragma once
 
+#define FL_INTERNALS  // Fl_X: whether FLTK still waits for the first Expose
 #include <FL/Fl.H>
 #include <FL/Fl_Image_Surface.H>
 #include <FL/Fl_RGB_Image.H>
@@ -72,10 +73,12 @@ inline void RepaintAll(widgets::Form& form) {
   Fl::flush();
 }
 
-// Puts every pending repaint on the window: once the window has been
-// exposed, FLTK draws what is damaged.
-inline void ShowPending(widgets::Form&) {
-  for (int i = 0; i < 500 && Fl::damage() != 0; ++i) Fl::wait(0.01);
+// Puts every pending repaint on the window now. FLTK holds a new window's
+// drawing until its first Expose; waiting for that would also hand the
+// form the server's own pointer events, which the scripted ones contradict.
+inline void ShowPending(widgets::Form& form) {
+  if (Fl_X* x = Fl_X::i(&form.impl())) x->wait_for_expose = 0;
+  Fl::flush();
 }
 
 // Window coordinates of a widget's centre.

@@ -81,7 +81,12 @@ void Form::ShowCentred() {
   hints.width = win.w();
   hints.height = win.h();
   const bool managed = x11::WindowManagerRunning();
-  const bool known = managed && x11::FrameExtentsBeforeMapping(hints, 1000, l, r, t, b);
+  // The whole first frame is drawn off screen before the window exists, while
+  // the window manager works out the frame: the picture decoded and sent,
+  // every font opened. The first Expose then shows it in one copy.
+  const auto prepare = [&win] { win.DrawBeforeMapping(); };
+  const bool known = managed && x11::FrameExtentsBeforeMapping(hints, 1000, l, r, t, b, prepare);
+  prepare();
   // The window's gravity is static: the position is the client area's.
   win.position(Centre(desktop_w, win.w() + l + r) + l, Centre(desktop_h, win.h() + t + b) + t);
   win.force_position(1);
@@ -137,7 +142,30 @@ int Form::Impl::handle(int event) {
   }
 }
 
+void Form::Impl::DrawBeforeMapping() {
+  if (back_buffer != 0) return;
+  back_buffer = fl_create_offscreen(w(), h());
+  fl_begin_offscreen(back_buffer);
+  clear_damage(FL_DAMAGE_ALL);  // sets it: the window is not shown yet
+  draw();
+  clear_damage();
+  fl_end_offscreen();
+}
+
 void Form::Impl::flush() {
+  if (!painted && back_buffer != 0) {
+    // Drawn before the window was mapped: the complete frame in one copy,
+    // whatever part of it the first Expose named.
+    painted = true;
+    make_current();
+    Fl_X* x = Fl_X::i(this);
+    if (x->region != nullptr) XDestroyRegion(x->region);
+    x->region = nullptr;
+    fl_clip_region(nullptr);
+    fl_copy_offscreen(0, 0, w(), h(), back_buffer, 0, 0);
+    if (repaint_log != nullptr) repaint_log->push_back(Rect{0, 0, w(), h()});
+    return;
+  }
   if (!painted) {
     // Creating a back buffer would hold up the first frame for nothing:
     // nothing was on the window before it to flicker.

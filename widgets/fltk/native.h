@@ -63,13 +63,16 @@ struct PushButton::Impl : ButtonView {
   using ButtonView::ButtonView;
 };
 
-// The first frame goes straight to the window, as soon as possible; every
-// later one is drawn off screen and copied, so that no repaint flickers.
+// Every frame is drawn off screen and copied, so that no repaint flickers;
+// the first one before the window is mapped.
 struct Form::Impl : Fl_Window {
   Impl(Form& owner, int client_width, int client_height);
   int handle(int event) override;
   void flush() override;
   void hide() override;
+  // Draws the whole client area into the back buffer; before the window is
+  // mapped, so that the first Expose needs only a copy.
+  void DrawBeforeMapping();
   using Fl_Window::force_position;
 
   Form& owner;
