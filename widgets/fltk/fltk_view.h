@@ -24,7 +24,9 @@ void DamageArea(Fl_Widget& widget, const Rect& r);
 // Clips drawing to the widget and its parent group.
 void PushClip(const Fl_Widget& w);
 
-// The shared rounded frame (round_frame.h), filled and outlined at (x, y).
-void DrawRoundFrame(int x, int y, int w, int h, int ellipse, Fl_Color fill, Fl_Color outline);
+// The shared rounded frame (round_frame.h), filled (unless `filled` is
+// false: the inside already has the fill's colour) and outlined at (x, y).
+void DrawRoundFrame(int x, int y, int w, int h, int ellipse, Fl_Color fill, Fl_Color outline,
+                    bool filled = true);
 
 }  // namespace widgets

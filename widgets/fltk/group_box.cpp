@@ -42,7 +42,9 @@ void GroupBox::Impl::draw() {
     SelectFont(font);
     const int th = fl_height();
     const int line = y() + th / 2;
-    DrawRoundFrame(x(), line, w(), h() - (line - y()), 6, FL_WHITE, fl_rgb_color(213, 223, 229));
+    // The inside is the white just filled: only the outline is sent.
+    DrawRoundFrame(x(), line, w(), h() - (line - y()), 6, FL_WHITE, fl_rgb_color(213, 223, 229),
+                   false);
 
     const int tw = static_cast<int>(fl_width(title.c_str()) + 0.5);
     const int tx = x() + 8;
