@@ -478,6 +478,25 @@ TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
   }
 }
 
+TEST_P(MainWindow, FirstFrameShownWholeInOneRepaint) {
+  ScriptedRandom random(WorkedExampleDraws(GetParam()));
+  exercise::Exercise drill(GetParam(), random);
+  window::TForm1 form(drill, widgets::ScreenTextMetrics());
+  std::vector<widgets::Rect> shown;
+  form.impl().repaint_log = &shown;
+  form.ShowMain();
+  // The picture is ready by the time the window can show anything.
+  EXPECT_EQ(form.Image1->DecodeCount(), 1);
+  ShowPending(form);
+  form.impl().repaint_log = nullptr;
+  ASSERT_EQ(shown.size(), 1u) << "the first frame came in pieces";
+  EXPECT_EQ(shown[0].left, 0);
+  EXPECT_EQ(shown[0].top, 0);
+  EXPECT_EQ(shown[0].width, window::kClientWidth);
+  EXPECT_EQ(shown[0].height, window::kClientHeight);
+  form.Close();
+}
+
 TEST_P(MainWindow, TooLargeAnswerQuotesTheDigits) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
