@@ -195,13 +195,19 @@ void Form::Impl::flush() {
     x->region = nullptr;
     damage(FL_DAMAGE_ALL);
   }
-  fl_clip_region(x->region);
+  Fl_Region region = x->region;
   x->region = nullptr;
   if (damage() & ~FL_DAMAGE_EXPOSE) {
     fl_begin_offscreen(back_buffer);
+    // Clipped inside the offscreen, which starts with no clip: the controls
+    // outside the damage are then not drawn at all.
+    fl_clip_region(region);
     draw();
     fl_end_offscreen();
+  } else if (region != nullptr) {
+    XDestroyRegion(region);
   }
+  fl_clip_region(nullptr);
   for (const Rect& r : rects) {
     int cx = 0, cy = 0, cw = 0, ch = 0;
     fl_clip_box(r.left, r.top, r.width, r.height, cx, cy, cw, ch);
