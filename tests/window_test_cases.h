@@ -489,7 +489,9 @@ TEST_P(MainWindow, FirstFrameShownWholeInOneRepaint) {
   EXPECT_EQ(form.Image1->DecodeCount(), 1);
   ShowPending(form);
   form.impl().repaint_log = nullptr;
-  ASSERT_EQ(shown.size(), 1u) << "the first frame came in pieces";
+  // The first repaint is the whole client area at once; a window system may
+  // repaint parts again as the window appears (Wine, on X's Expose).
+  ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[0].left, 0);
   EXPECT_EQ(shown[0].top, 0);
   EXPECT_EQ(shown[0].width, window::kClientWidth);
