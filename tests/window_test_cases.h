@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -424,6 +425,192 @@ TEST_P(ScaledWindow, CountersAtFourDigitsCutAtTheirFrames) {
   EXPECT_GT(shot.Count(z.right() - edge, z.top, edge, z.height, {0, 0, 0}), 0);
   EXPECT_EQ(shot.Count(z.left - beyond, z.top, beyond, z.height, {0, 0, 0}), 0);
   EXPECT_EQ(shot.Count(z.right(), z.top, beyond, z.height, {0, 0, 0}), 0);
+}
+
+// What a press may put on the window again: the key itself, the key the
+// pointer came from, and the old and new bounds of every control whose model
+// the press changed. Everything in window coordinates, cut to the client area.
+class RepaintWatch {
+ public:
+  explicit RepaintWatch(window::TForm1& f) : f_(f), before_(Watched()) {}
+
+  struct State {
+    const char* name;
+    widgets::Rect bounds;  // in window coordinates
+    std::string caption;
+    widgets::Rgb colour;
+  };
+
+  std::vector<State> Watched() const {
+    std::vector<State> out;
+    const auto label = [&](const char* name, const Label* l, int x, int y) {
+      widgets::Rect r = l->model().Bounds();
+      r.left += x;
+      r.top += y;
+      out.push_back({name, r, l->model().Caption(), l->model().FontColor()});
+    };
+    const auto shape = [&](const char* name, const widgets::Shape* s) {
+      widgets::Rect r = s->model().Bounds();
+      r.left += kBoxX;
+      r.top += kBoxY;
+      out.push_back({name, r, "", {}});
+    };
+    const struct {
+      const char* name;
+      const Label* label;
+    } in_box[] = {{"Lbl_ch1", f_.Lbl_ch1}, {"Lbl_zn1", f_.Lbl_zn1}, {"Lbl_pl1", f_.Lbl_pl1},
+                  {"Lbl_ch2", f_.Lbl_ch2}, {"Lbl_zn2", f_.Lbl_zn2}, {"Lbl_r1", f_.Lbl_r1},
+                  {"Lbl_ch3", f_.Lbl_ch3}, {"Lbl_zn3", f_.Lbl_zn3}, {"Lbl_pl2", f_.Lbl_pl2},
+                  {"Lbl_ch4", f_.Lbl_ch4}, {"Lbl_r2", f_.Lbl_r2},   {"Lbl_ch5", f_.Lbl_ch5},
+                  {"Lbl_zn5", f_.Lbl_zn5}, {"Lbl_zad", f_.Lbl_zad}, {"Lbl_osh", f_.Lbl_osh},
+                  {"Label1", f_.Label1},   {"Label6", f_.Label6}};
+    for (const auto& l : in_box) label(l.name, l.label, kBoxX, kBoxY);
+    label("Nod_ver", f_.Nod_ver, kPadX, kPadY);
+    shape("Shape1", f_.Shape1);
+    shape("Shape2", f_.Shape2);
+    shape("Shape3", f_.Shape3);
+    shape("Shape5", f_.Shape5);
+    return out;
+  }
+
+  // Marks a key's bounds as free to repaint: its own look changes.
+  void AllowKey(const widgets::PushButton& key) {
+    widgets::Rect r = key.Bounds();
+    bool on_pad = false;
+    for (const widgets::PushButton* k :
+         {f_.SpeedButton27, f_.SpeedButton28, f_.SpeedButton29, f_.SpeedButton30, f_.SpeedButton31,
+          f_.SpeedButton32, f_.SpeedButton33, f_.SpeedButton34, f_.SpeedButton35, f_.SpeedButton36,
+          f_.SpeedButton37, f_.SpeedButton38}) {
+      on_pad = on_pad || k == &key;
+    }
+    r.left += on_pad ? kPadX : kBoxX;
+    r.top += on_pad ? kPadY : kBoxY;
+    keys_.push_back(r);
+  }
+
+  // Checks the rectangles repainted since the watch began against the
+  // models' changes: nothing else repainted, and each change shown whole.
+  void Check(const std::vector<widgets::Rect>& shown, const char* what) const {
+    const std::vector<State> after = Watched();
+    std::vector<char> allowed(kW * kH, 0);
+    std::vector<widgets::Rect> must_show;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      const State& a = before_[i];
+      const State& b = after[i];
+      const bool changed =
+          !Same(a.bounds, b.bounds) || a.caption != b.caption || !(a.colour == b.colour);
+      if (!changed) continue;
+      Mark(allowed, a.bounds);
+      Mark(allowed, b.bounds);
+      must_show.push_back(b.bounds);
+    }
+    for (const widgets::Rect& k : keys_) Mark(allowed, k);
+    std::vector<char> drawn(kW * kH, 0);
+    for (const widgets::Rect& r : shown) Mark(drawn, r);
+    int stray = 0, stray_x = -1, stray_y = -1;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        if (drawn[y * kW + x] && !allowed[y * kW + x]) {
+          if (stray++ == 0) stray_x = x, stray_y = y;
+        }
+      }
+    }
+    EXPECT_EQ(stray, 0) << what << ": " << stray << " px repainted outside the changed controls, "
+                        << "the first at (" << stray_x << ", " << stray_y << ")";
+    for (const widgets::Rect& r : must_show) {
+      int missing = 0;
+      ForEach(r, [&](int x, int y) { missing += drawn[y * kW + x] ? 0 : 1; });
+      EXPECT_EQ(missing, 0) << what << ": a changed control at (" << r.left << ", " << r.top << ") "
+                            << r.width << "x" << r.height << " was not repainted whole";
+    }
+  }
+
+ private:
+  static constexpr int kW = window::kClientWidth, kH = window::kClientHeight;
+  static bool Same(const widgets::Rect& a, const widgets::Rect& b) {
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+  }
+  template <class F>
+  static void ForEach(const widgets::Rect& r, F f) {
+    const long long x0 = std::max<long long>(0, r.left), y0 = std::max<long long>(0, r.top);
+    const long long x1 = std::min<long long>(kW, static_cast<long long>(r.left) + r.width);
+    const long long y1 = std::min<long long>(kH, static_cast<long long>(r.top) + r.height);
+    for (long long y = y0; y < y1; ++y)
+      for (long long x = x0; x < x1; ++x) f(static_cast<int>(x), static_cast<int>(y));
+  }
+  static void Mark(std::vector<char>& mask, const widgets::Rect& r) {
+    ForEach(r, [&](int x, int y) { mask[y * kW + x] = 1; });
+  }
+
+  window::TForm1& f_;
+  std::vector<State> before_;
+  std::vector<widgets::Rect> keys_;
+};
+
+TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
+  // Each case: the keys pressed first, then the one whose repaint is read.
+  // (A new task lays the line out through in-between states, each of which
+  // is repainted, so it is not among them.)
+  // 7/12 + 9/12 (9/12 _ 7/12): the answer 16 (2) is right.
+  using Keys = std::vector<widgets::PushButton * window::TForm1::*>;
+  const bool add = GetParam() == Operation::Addition;
+  using F = window::TForm1;
+  const struct {
+    const char* what;
+    Keys before;
+    widgets::PushButton* F::*key;
+  } cases[] = {
+      {"the first digit", {}, &F::SpeedButton33},
+      {"a digit that widens the bar", {&F::SpeedButton33, &F::SpeedButton32}, &F::SpeedButton34},
+      {"clearing the answer", {&F::SpeedButton33, &F::SpeedButton32}, &F::SpeedButton37},
+      {"a right answer checked",
+       add ? Keys{&F::SpeedButton33, &F::SpeedButton32} : Keys{&F::SpeedButton34},
+       &F::SpeedButton38},
+      {"a wrong answer checked", {&F::SpeedButton33}, &F::SpeedButton38},
+      {"a refused leading zero", {}, &F::SpeedButton36},
+  };
+  for (const auto& c : cases) {
+    TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+    window::TForm1& f = t.form;
+    t.random.Append({0, 1, 0});
+    const widgets::PushButton* last = nullptr;
+    for (auto key : c.before) {
+      Press(f, *(f.*key));
+      last = f.*key;
+    }
+    ShowPending(f);
+    std::vector<widgets::Rect> shown;
+    RepaintWatch watch(f);
+    if (last != nullptr) watch.AllowKey(*last);
+    watch.AllowKey(*(f.*c.key));
+    f.impl().repaint_log = &shown;
+    Press(f, *(f.*c.key));
+    ShowPending(f);
+    f.impl().repaint_log = nullptr;
+    EXPECT_FALSE(shown.empty()) << c.what;
+    watch.Check(shown, c.what);
+  }
+}
+
+TEST_P(MainWindow, FirstFrameShownWholeInOneRepaint) {
+  ScriptedRandom random(WorkedExampleDraws(GetParam()));
+  exercise::Exercise drill(GetParam(), random);
+  window::TForm1 form(drill, widgets::ScreenTextMetrics());
+  std::vector<widgets::Rect> shown;
+  form.impl().repaint_log = &shown;
+  form.ShowMain();
+  // The picture is ready by the time the window can show anything.
+  EXPECT_EQ(form.Image1->DecodeCount(), 1);
+  ShowPending(form);
+  form.impl().repaint_log = nullptr;
+  // The first repaint is the whole client area at once; a window system may
+  // repaint parts again as the window appears (Wine, on X's Expose).
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0].left, 0);
+  EXPECT_EQ(shown[0].top, 0);
+  EXPECT_EQ(shown[0].width, window::kClientWidth);
+  EXPECT_EQ(shown[0].height, window::kClientHeight);
+  form.Close();
 }
 
 TEST_P(MainWindow, TooLargeAnswerQuotesTheDigits) {

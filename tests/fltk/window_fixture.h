@@ -2,6 +2,7 @@
 // draws, pressed through FLTK's own event dispatch, read back as pixels.
 #pragma once
 
+#define FL_INTERNALS  // Fl_X: whether FLTK still waits for the first Expose
 #include <FL/Fl.H>
 #include <FL/Fl_Image_Surface.H>
 #include <FL/Fl_RGB_Image.H>
@@ -77,6 +78,14 @@ inline widgets::Rect ClientArea(const widgets::Form& form) {
 // Has the whole client area painted again, as an uncovered window is.
 inline void RepaintAll(widgets::Form& form) {
   View(form).redraw();
+  Fl::flush();
+}
+
+// Puts every pending repaint on the window now. FLTK holds a new window's
+// drawing until its first Expose; waiting for that would also hand the
+// form the server's own pointer events, which the scripted ones contradict.
+inline void ShowPending(widgets::Form& form) {
+  if (Fl_X* x = Fl_X::i(&form.impl())) x->wait_for_expose = 0;
   Fl::flush();
 }
 

@@ -97,6 +97,12 @@ inline void RepaintAll(widgets::Form& form) {
   UpdateWindow(Handle(form));
 }
 
+// Puts every pending repaint on the window.
+inline void ShowPending(widgets::Form& form) {
+  UpdateWindow(Handle(form));
+  Pump();
+}
+
 inline void SendMouse(widgets::Form& form, UINT message, int x, int y) {
   const WPARAM buttons = message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE ? MK_LBUTTON : 0;
   SendMessageW(Handle(form), message, message == WM_LBUTTONUP ? 0 : buttons, MAKELPARAM(x, y));

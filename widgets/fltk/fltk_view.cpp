@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "application.h"
 #include "native.h"
@@ -71,12 +72,28 @@ Scale ScaleOf(const Fl_Widget& widget) {
 }
 
 void DrawRoundFrame(int x, int y, int w, int h, int ellipse, int line, Fl_Color fill,
-                    Fl_Color outline) {
+                    Fl_Color outline, bool filled) {
   const RoundFrameRuns runs = RoundFrame(w, h, ellipse, line);
-  fl_color(fill);
-  for (const PixelRun& r : runs.fill) fl_xyline(x + r.from, y + r.row, x + r.to);
+  // A frame is a line per row: a repaint of a few small rectangles sends
+  // only the rows and runs that reach them, not the board's hundreds.
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  fl_clip_box(x, y, w, h, cx, cy, cw, ch);
+  if (cw <= 0 || ch <= 0) return;
+  const auto draw = [&](const std::vector<PixelRun>& list) {
+    for (const PixelRun& r : list) {
+      const int row = y + r.row, from = x + r.from, to = x + r.to;
+      if (row < cy || row >= cy + ch || to < cx || from >= cx + cw) continue;
+      // The clip may be several rectangles far apart: a key and the answer.
+      if (fl_not_clipped(from, row, to - from + 1, 1) == 0) continue;
+      fl_xyline(from, row, to);
+    }
+  };
+  if (filled) {
+    fl_color(fill);
+    draw(runs.fill);
+  }
   fl_color(outline);
-  for (const PixelRun& r : runs.outline) fl_xyline(x + r.from, y + r.row, x + r.to);
+  draw(runs.outline);
 }
 
 void PlaceInParent(Fl_Widget& widget, const Rect& r) {

@@ -29,9 +29,10 @@ void PushClip(const Fl_Widget& w);
 // gaps the back end adds to the design are scaled by.
 Scale ScaleOf(const Fl_Widget& widget);
 
-// The shared rounded frame (round_frame.h), filled and outlined at (x, y),
-// its outline `line` px thick.
+// The shared rounded frame (round_frame.h), its outline `line` px thick,
+// filled (unless `filled` is false: the inside already has the fill's colour)
+// and outlined at (x, y).
 void DrawRoundFrame(int x, int y, int w, int h, int ellipse, int line, Fl_Color fill,
-                    Fl_Color outline);
+                    Fl_Color outline, bool filled = true);
 
 }  // namespace widgets

@@ -7,6 +7,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xregion.h>
 
 #include <algorithm>
 #include <chrono>
@@ -115,7 +116,12 @@ void Form::ShowCentred() {
   hints.width = win.w();
   hints.height = win.h();
   const bool managed = x11::WindowManagerRunning();
-  const bool known = managed && x11::FrameExtentsBeforeMapping(hints, 1000, l, r, t, b);
+  // The whole first frame is drawn off screen before the window exists, while
+  // the window manager works out the frame: the picture decoded and sent,
+  // every font opened. The first Expose then shows it in one copy.
+  const auto prepare = [&win] { win.DrawBeforeMapping(); };
+  const bool known = managed && x11::FrameExtentsBeforeMapping(hints, 1000, l, r, t, b, prepare);
+  prepare();
   // The window's gravity is static: the position is the client area's.
   win.position(Centre(desktop_w, win.w() + l + r) + l, Centre(desktop_h, win.h() + t + b) + t);
   win.force_position(1);
@@ -171,33 +177,79 @@ int Form::Impl::handle(int event) {
   }
 }
 
+void Form::Impl::DrawBeforeMapping() {
+  if (back_buffer != 0) return;
+  back_buffer = fl_create_offscreen(w(), h());
+  fl_begin_offscreen(back_buffer);
+  clear_damage(FL_DAMAGE_ALL);  // sets it: the window is not shown yet
+  draw();
+  clear_damage();
+  fl_end_offscreen();
+}
+
 void Form::Impl::flush() {
+  if (!painted && back_buffer != 0) {
+    // Drawn before the window was mapped: the complete frame in one copy,
+    // whatever part of it the first Expose named.
+    painted = true;
+    make_current();
+    Fl_X* x = Fl_X::i(this);
+    if (x->region != nullptr) XDestroyRegion(x->region);
+    x->region = nullptr;
+    fl_clip_region(nullptr);
+    fl_copy_offscreen(0, 0, w(), h(), back_buffer, 0, 0);
+    if (repaint_log != nullptr) repaint_log->push_back(Rect{0, 0, w(), h()});
+    return;
+  }
   if (!painted) {
     // Creating a back buffer would hold up the first frame for nothing:
     // nothing was on the window before it to flicker.
     Fl_Window::flush();
     painted = true;
+    if (repaint_log != nullptr) repaint_log->push_back(Rect{0, 0, w(), h()});
     return;
   }
   make_current();
   Fl_X* x = Fl_X::i(this);
+  // Only the damaged rectangles go to the window, one copy each: their
+  // bounding box would span from a key to the answer across the board.
+  std::vector<Rect> rects;
+  if (x->region != nullptr) {
+    const BOX* box = x->region->rects;
+    for (long i = 0; i < x->region->numRects; ++i, ++box) {
+      rects.push_back(Rect{box->x1, box->y1, box->x2 - box->x1, box->y2 - box->y1});
+    }
+  } else {
+    rects.push_back(Rect{0, 0, w(), h()});
+  }
   if (back_buffer == 0) {
     back_buffer = fl_create_offscreen(w(), h());
-    // The new buffer holds nothing yet: draw it whole.
+    // The new buffer holds nothing yet: draw it whole; the window still
+    // needs only what is damaged.
     if (x->region != nullptr) XDestroyRegion(x->region);
     x->region = nullptr;
     damage(FL_DAMAGE_ALL);
   }
-  fl_clip_region(x->region);
+  Fl_Region region = x->region;
   x->region = nullptr;
   if (damage() & ~FL_DAMAGE_EXPOSE) {
     fl_begin_offscreen(back_buffer);
+    // Clipped inside the offscreen, which starts with no clip: the controls
+    // outside the damage are then not drawn at all.
+    fl_clip_region(region);
     draw();
     fl_end_offscreen();
+  } else if (region != nullptr) {
+    XDestroyRegion(region);
   }
-  int cx = 0, cy = 0, cw = 0, ch = 0;
-  fl_clip_box(0, 0, w(), h(), cx, cy, cw, ch);
-  fl_copy_offscreen(cx, cy, cw, ch, back_buffer, cx, cy);
+  fl_clip_region(nullptr);
+  for (const Rect& r : rects) {
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    fl_clip_box(r.left, r.top, r.width, r.height, cx, cy, cw, ch);
+    if (cw <= 0 || ch <= 0) continue;
+    fl_copy_offscreen(cx, cy, cw, ch, back_buffer, cx, cy);
+    if (repaint_log != nullptr) repaint_log->push_back(Rect{cx, cy, cw, ch});
+  }
 }
 
 void Form::Impl::hide() {

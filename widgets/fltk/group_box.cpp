@@ -52,9 +52,10 @@ void GroupBox::Impl::draw() {
     SelectFont(font);
     const int th = fl_height();
     const int line = y() + th / 2;
+    // The inside is the white just filled: only the outline is sent.
     const Scale s = ScaleOf(*this);
     DrawRoundFrame(x(), line, w(), h() - (line - y()), ScaleValue(6, s), LineWidth(s), FL_WHITE,
-                   fl_rgb_color(213, 223, 229));
+                   fl_rgb_color(213, 223, 229), false);
 
     const int tw = static_cast<int>(fl_width(title.c_str()) + 0.5);
     // The title 8 design px in, on a white gap 2 px wider on each side.

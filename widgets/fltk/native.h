@@ -60,13 +60,16 @@ struct PushButton::Impl : ButtonView {
   using ButtonView::ButtonView;
 };
 
-// The first frame goes straight to the window, as soon as possible; every
-// later one is drawn off screen and copied, so that no repaint flickers.
+// Every frame is drawn off screen and copied, so that no repaint flickers;
+// the first one before the window is mapped.
 struct Form::Impl : Fl_Window {
   Impl(Form& owner, int client_width, int client_height);
   int handle(int event) override;
   void flush() override;
   void hide() override;
+  // Draws the whole client area into the back buffer; before the window is
+  // mapped, so that the first Expose needs only a copy.
+  void DrawBeforeMapping();
   using Fl_Window::force_position;
 
   Form& owner;
@@ -74,6 +77,9 @@ struct Form::Impl : Fl_Window {
   std::string class_name;
   bool painted = false;           // the first frame is on the screen
   unsigned long back_buffer = 0;  // where later frames are drawn
+  // Where set, every rectangle a repaint puts on the window is added to it
+  // (the window tests read what a press repaints).
+  std::vector<Rect>* repaint_log = nullptr;
 };
 
 struct GroupBox::Impl : Fl_Group {

@@ -248,7 +248,7 @@ bool WindowManagerRunning() {
 }
 
 bool FrameExtentsBeforeMapping(const FrameHints& hints, int timeout_ms, int& left, int& right,
-                               int& top, int& bottom) {
+                               int& top, int& bottom, const std::function<void()>& meanwhile) {
   left = right = top = bottom = 0;
   if (fl_display == nullptr) return false;
   std::vector<long> supported;
@@ -277,6 +277,8 @@ bool FrameExtentsBeforeMapping(const FrameHints& hints, int timeout_ms, int& lef
   XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(fl_display);
+  // The manager answers in a few milliseconds: time the program can use.
+  if (meanwhile) meanwhile();
 
   PropertyOf want{probe, Intern(kNetFrameExtents)};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -2,6 +2,8 @@
 // hints). Kept apart so another back end can replace them.
 #pragma once
 
+#include <functional>
+
 typedef struct _XDisplay Display;
 
 namespace widgets {
@@ -20,10 +22,12 @@ struct FrameHints {
 };
 // Asks the window manager for the frame it will give a window with these
 // hints, before any window is mapped (EWMH _NET_REQUEST_FRAME_EXTENTS), and
-// waits up to `timeout_ms` for the answer. False if the running manager
-// does not offer the request or does not answer in time.
+// waits up to `timeout_ms` for the answer, running `meanwhile` (if any)
+// once the request is on its way. False if the running manager does not
+// offer the request or does not answer in time.
 bool FrameExtentsBeforeMapping(const FrameHints& hints, int timeout_ms, int& left, int& right,
-                               int& top, int& bottom);
+                               int& top, int& bottom,
+                               const std::function<void()>& meanwhile = nullptr);
 
 // The state a window manager reads when it takes the window on.
 void SetInitialAbove(unsigned long window);

@@ -9,6 +9,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "application.h"
 #include "fonts.h"
@@ -352,8 +353,22 @@ void Form::Impl::PaintAll(HDC dc) {
 }
 
 void Form::Impl::OnPaint() {
+  // The update region's own rectangles, read before BeginPaint empties it:
+  // its bounding box would span from a key to the answer across the board.
+  const HRGN update = CreateRectRgn(0, 0, 0, 0);
+  std::vector<RECT> rects;
+  if (GetUpdateRgn(hwnd, update, FALSE) == COMPLEXREGION) {
+    const DWORD bytes = GetRegionData(update, 0, nullptr);
+    std::vector<unsigned char> data(bytes);
+    auto* region = reinterpret_cast<RGNDATA*>(data.data());
+    if (bytes > 0 && GetRegionData(update, bytes, region) == bytes) {
+      const auto* rc = reinterpret_cast<const RECT*>(region->Buffer);
+      rects.assign(rc, rc + region->rdh.nCount);
+    }
+  }
   PAINTSTRUCT ps;
   const HDC dc = BeginPaint(hwnd, &ps);
+  if (rects.empty()) rects.push_back(ps.rcPaint);
   if (back_dc == nullptr) {
     // The back buffer is made once, at the size of the fixed client area.
     back_dc = CreateCompatibleDC(dc);
@@ -361,12 +376,24 @@ void Form::Impl::OnPaint() {
     back_saved = SelectObject(back_dc, back_bitmap);
   }
   const int saved = SaveDC(back_dc);
-  IntersectClipRect(back_dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+  if (rects.size() > 1) {
+    SelectClipRgn(back_dc, update);
+  } else {
+    IntersectClipRect(back_dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
+                      ps.rcPaint.bottom);
+  }
   PaintAll(back_dc);
   RestoreDC(back_dc, saved);
-  BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-         ps.rcPaint.bottom - ps.rcPaint.top, back_dc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+  for (const RECT& rc : rects) {
+    if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
+    BitBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, back_dc, rc.left, rc.top,
+           SRCCOPY);
+    if (repaint_log != nullptr) {
+      repaint_log->push_back(Rect{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top});
+    }
+  }
   EndPaint(hwnd, &ps);
+  DeleteObject(update);
 }
 
 void Form::Impl::SetHover(PushButton::Impl* button) {

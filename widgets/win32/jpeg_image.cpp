@@ -1,6 +1,6 @@
 // The illustration on Win32: the header is read when the control is built,
-// the pixels decoded at the first paint into a DIB that every later paint
-// copies from.
+// the pixels decoded at the first paint into a DIB, copied once into a
+// bitmap of the screen's format that every later paint copies from.
 #include <algorithm>
 
 #include "jpeg.h"
@@ -77,15 +77,40 @@ void JpegImage::Impl::Paint(HDC dc, POINT origin) {
     if (image != nullptr) {
       GdiFlush();
       image_dc = CreateCompatibleDC(dc);
-      image_saved = SelectObject(image_dc, image);
+      // Kept in the screen's own format, made once: a DIB would be converted
+      // again at every paint.
+      const HDC screen = GetDC(nullptr);
+      const HBITMAP ddb = CreateCompatibleBitmap(screen, bounds.width, bounds.height);
+      ReleaseDC(nullptr, screen);
+      if (ddb != nullptr) {
+        const HDC dib_dc = CreateCompatibleDC(dc);
+        const HGDIOBJ dib_saved = SelectObject(dib_dc, image);
+        image_saved = SelectObject(image_dc, ddb);
+        // The picture cut to the control (libjpeg's scaled sizes round up),
+        // on white where it is smaller (above 4x).
+        PatBlt(image_dc, 0, 0, bounds.width, bounds.height, WHITENESS);
+        BitBlt(image_dc, 0, 0, std::min(bounds.width, picture.width),
+               std::min(bounds.height, picture.height), dib_dc, 0, 0, SRCCOPY);
+        SelectObject(dib_dc, dib_saved);
+        DeleteDC(dib_dc);
+        DeleteObject(image);
+        image = ddb;
+      } else {
+        image_saved = SelectObject(image_dc, image);
+      }
     }
   }
-  // libjpeg's scaled sizes round up: the picture may be a pixel wider than
-  // the control, and is cut to it; where it is smaller, the ground shows.
-  Fill(dc, rc, RGB(255, 255, 255));
   if (image_dc != nullptr) {
-    BitBlt(dc, rc.left, rc.top, std::min(bounds.width, picture.width),
-           std::min(bounds.height, picture.height), image_dc, 0, 0, SRCCOPY);
+    // Only the part the repaint needs: a press uncovers a few digits of it.
+    RECT clip{};
+    GetClipBox(dc, &clip);
+    RECT part{};
+    if (IntersectRect(&part, &clip, &rc) != FALSE) {
+      BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, image_dc,
+             part.left - rc.left, part.top - rc.top, SRCCOPY);
+    }
+  } else {
+    Fill(dc, rc, RGB(255, 255, 255));
   }
 }
 

@@ -94,6 +94,9 @@ struct Form::Impl {
   bool down = false;                     // tracking and the pointer is over it
   PushButton::Impl* hover = nullptr;
   bool leave_requested = false;
+  // Where set, every rectangle a repaint puts on the window is added to it
+  // (the window tests read what a press repaints).
+  std::vector<Rect>* repaint_log = nullptr;
 };
 
 struct GroupBox::Impl : Item {
@@ -141,7 +144,7 @@ struct JpegImage::Impl : Item {
   Rect bounds;
   JpegChoice picture;  // which file, at which libjpeg scale
   bool tried = false;
-  HDC image_dc = nullptr;  // holds the decoded picture as a 32-bit DIB
+  HDC image_dc = nullptr;  // holds the decoded picture in the screen's format
   HBITMAP image = nullptr;
   HGDIOBJ image_saved = nullptr;
 };

@@ -63,6 +63,10 @@ void Container::Impl::PaintChildren(HDC dc) const {
   for (bool windowed : {false, true}) {
     for (Item* item : items) {
       if (item->Windowed() != windowed) continue;
+      // A press repaints a few small rectangles: what lies outside them is
+      // not drawn at all.
+      const RECT rc = InWindow(o, item->Bounds());
+      if (RectVisible(dc, &rc) == FALSE) continue;
       SavedDc each(dc);
       item->Paint(dc, o);
     }
