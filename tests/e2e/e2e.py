@@ -310,6 +310,21 @@ def has_above(desktop, window):
     return "_NET_WM_STATE_ABOVE" in (desktop.atoms(window, "_NET_WM_STATE") or [])
 
 
+def below_its_box(desktop, program, window, box):
+    """The main window has given up its place on top to its error box. Under
+    Wine the box is kept above every window, and Wine then marks its owner
+    above too and stacks it right under the box, whatever the program asks:
+    there the box must stand above the main window, both in the top layer."""
+    if not has_above(desktop, window):
+        return True
+    if not under_wine(program) or not has_above(desktop, box):
+        return False
+    order = re.findall(r"0x[0-9a-f]+", desktop.xprop_root("_NET_CLIENT_LIST_STACKING"))
+    ids = [int(w, 16) for w in order]
+    return (int(window, 16) in ids and int(box, 16) in ids
+            and ids.index(int(box, 16)) > ids.index(int(window, 16)))
+
+
 def focus(desktop, app):
     # openbox gives a new window the focus: wait for that instead of clicking,
     # so that no click is still being handled when the keys come.
@@ -452,7 +467,7 @@ def error_box(program, artifacts):
             title = d.text_property(box, "_NET_WM_NAME")
             check(title == name, "%s: the error box is titled %r, not %r"
                   % (how, title, name))
-            check(wait_for(lambda: not has_above(d, app.window), 10),
+            check(wait_for(lambda: below_its_box(d, program, app.window, box), 10),
                   "%s: the main window stayed above while the error box was open "
                   "(_NET_WM_STATE %s)" % (how, d.atoms(app.window, "_NET_WM_STATE")))
             answer(box)

@@ -72,9 +72,6 @@ LRESULT CALLBACK CentreOnOwner(int code, WPARAM wparam, LPARAM lparam) {
     // Topmost here too: not every system's box takes MB_TOPMOST (Wine's
     // does not).
     SetWindowPos(box, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    // Once the box is active, the form sees that it stays out of the topmost
-    // windows.
-    PostMessageW(g_centre_on, kBelowErrorBox, wparam, 0);
     g_centre_on = nullptr;  // once: the box is placed
   }
   return CallNextHookEx(g_centre_hook, code, wparam, lparam);

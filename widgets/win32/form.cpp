@@ -269,16 +269,6 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         PostMessageW(hwnd, kUndoWindowState, 0, 0);
       }
       break;
-    case WM_WINDOWPOSCHANGED:
-    case kBelowErrorBox:
-      // Wine makes a window topmost when it is stacked right under a topmost
-      // one, as the form is under its error box: the place on top stays
-      // given up while the box is open.
-      if (!owner.StayOnTop() && (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
-        SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      }
-      if (message == kBelowErrorBox) return 0;
-      break;
     case kUndoWindowState:
       // Minimised directly, the form would be stranded without a taskbar
       // entry: the program is minimised instead. Maximised directly, it goes

@@ -152,11 +152,6 @@ struct JpegImage::Impl : Item {
 // The window class of the form, registered once.
 const wchar_t* FormClassName();
 
-// Posted to the form once its error box is active: the form takes its place
-// under the box again if the box's activation put it among the topmost
-// windows (Wine does so to an owner stacked right under a topmost box).
-constexpr UINT kBelowErrorBox = WM_APP + 2;
-
 // The application window: a captioned top-level window of no size, made
 // first, that owns the form and is the program's taskbar entry (its caption
 // the title, its icons MAINICON). Minimising it hides the main form, and
