@@ -8,6 +8,8 @@
 #   --programs "A B"  the programs to measure (build-bench/app/fractadd and fractsub)
 #   --openbox         run openbox on the display as well (no window manager by default)
 #   --display N       use display :N instead of the first free one
+#   --scale S         a desktop at S x 100 % (S = 2: Xft.dpi 192 on a 2560 x 2048
+#                     screen; the reference clients draw at S times the size)
 set -euo pipefail
 BENCH=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$BENCH/../tools/setup.sh"
@@ -22,6 +24,7 @@ lengths=1,1000,10000,100000
 programs=""
 openbox=0
 display=""
+scale=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
@@ -30,8 +33,9 @@ while [ $# -gt 0 ]; do
     --programs) programs=$2; shift 2 ;;
     --openbox) openbox=1; shift ;;
     --display) display=$2; shift 2 ;;
+    --scale) scale=$2; shift 2 ;;
     *) echo "usage: $0 [startup|presses|micro|all] [--rounds N] [--presses N] [--lengths LIST]" \
-         "[--programs \"A B\"] [--openbox] [--display N]" >&2; exit 2 ;;
+         "[--programs \"A B\"] [--openbox] [--display N] [--scale S]" >&2; exit 2 ;;
   esac
 done
 
@@ -54,11 +58,13 @@ trap 'exit 130' INT TERM HUP
 logs="$dir/logs"
 mkdir -p "$logs"
 if [ -n "$display" ]; then
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+  Xvfb ":$display" -screen 0 "$((1280 * scale))x$((1024 * scale))x24" -nolisten tcp -noreset \
+    >"$logs/xvfb.log" 2>&1 &
   pids+=($!)
 else
   exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+  Xvfb -displayfd "$fd" -screen 0 "$((1280 * scale))x$((1024 * scale))x24" -nolisten tcp \
+    -noreset >"$logs/xvfb.log" 2>&1 &
   pids+=($!)
   read -r -t 10 -u "$fd" display || { echo "Xvfb did not start" >&2; exit 1; }
   exec {fd}<&-
@@ -67,6 +73,12 @@ server=${pids[0]}
 export DISPLAY=":$display"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY did not answer" >&2; exit 1; }
+if [ "$scale" != 1 ]; then
+  # The desktop's scaling, as GNOME, KDE and Xfce set it; the server keeps
+  # it (-noreset) once xrdb has gone.
+  echo "Xft.dpi: $((96 * scale))" | xrdb -nocpp -merge
+  export FRACTIONS_BENCH_SCALE=$scale
+fi
 if [ "$openbox" = 1 ]; then
   openbox >"$logs/openbox.log" 2>&1 &
   pids+=($!)
@@ -79,7 +91,8 @@ fi
 commit=$(git -C "$ROOT" describe --always --dirty 2>/dev/null || echo "no git")
 echo "# Benchmarks of $commit, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
   "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), display $DISPLAY" \
-  "$([ "$openbox" = 1 ] && echo 'with openbox' || echo 'without a window manager')"
+  "$([ "$openbox" = 1 ] && echo 'with openbox' || echo 'without a window manager')" \
+  "$([ "$scale" != 1 ] && echo ", desktop at ${scale}00 %")"
 echo
 
 if [ "$what" = startup ] || [ "$what" = all ]; then

@@ -17,7 +17,7 @@ int main() {
   const Atom wm_delete = client.wm_delete;
 
   XftFont* font = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, "Times New Roman",
-                              XFT_PIXEL_SIZE, XftTypeDouble, 48.0, nullptr);
+                              XFT_PIXEL_SIZE, XftTypeDouble, 48.0 * BenchScale(), nullptr);
   if (font == nullptr) return 1;
   Visual* visual = DefaultVisual(display, screen);
   const Colormap colormap = DefaultColormap(display, screen);
@@ -31,7 +31,8 @@ int main() {
     XEvent e;
     XNextEvent(display, &e);
     if (e.type == Expose && e.xexpose.count == 0) {
-      XftDrawStringUtf8(draw, &black, font, 40, 100, reinterpret_cast<const FcChar8*>(text),
+      XftDrawStringUtf8(draw, &black, font, 40 * BenchScale(), 100 * BenchScale(),
+                        reinterpret_cast<const FcChar8*>(text),
                         static_cast<int>(std::strlen(text)));
       XFlush(display);
     } else if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == wm_delete) {
