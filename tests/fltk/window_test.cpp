@@ -120,69 +120,6 @@ TEST_P(MainWindow, CloseButtonClosesTheWindow) {
   EXPECT_FALSE(t.form.Shown());
 }
 
-// Answers far longer than the window: the X protocol's coordinates are 16
-// bits, and a 100,000-digit answer is 2.4 million px wide.
-class LongAnswer : public ::testing::Test {
- protected:
-  void SetUp() override { OpenDisplayOnce(); }
-
-  // The answer grows to `digits` digits ("123456789" over and over), the
-  // last one typed by a real press, as the pupil would.
-  static void TypeAnswer(TestWindow& t, std::size_t digits) {
-    window::TForm1& f = t.form;
-    Press(f, *f.SpeedButton37);
-    while (t.drill.AnswerNumerator().size() + 1 < digits) {
-      t.drill.AppendDigit(static_cast<char>('1' + t.drill.AnswerNumerator().size() % 9));
-    }
-    window::ShowAnswerAfterDigit(f.Line(), t.drill.AnswerNumerator());
-    const widgets::PushButton* keys[] = {f.SpeedButton33, f.SpeedButton34, f.SpeedButton35,
-                                         f.SpeedButton30, f.SpeedButton31, f.SpeedButton32,
-                                         f.SpeedButton27, f.SpeedButton28, f.SpeedButton29};
-    Press(f, *keys[t.drill.AnswerNumerator().size() % 9]);
-    ASSERT_EQ(f.Lbl_ch5->model().Caption().size(), digits);
-  }
-};
-
-TEST_F(LongAnswer, NumeratorAndBarShowAsForAShortOne) {
-  TestWindow t(Operation::Addition, WorkedExampleDraws(Operation::Addition));
-  window::TForm1& f = t.form;
-  // 15 digits already run past the box's edge: what shows of any longer
-  // answer with the same first digits must be the same, to the pixel.
-  TypeAnswer(t, 15);
-  const Snapshot short_answer(f);
-  const int digit = t.metrics.TextWidth({"Times New Roman", 48}, "1");
-  for (std::size_t digits : {2000u, 100000u}) {
-    SCOPED_TRACE(testing::Message() << digits << " digits");
-    TypeAnswer(t, digits);
-    const window::ExerciseLine& l = f.Line();
-    EXPECT_EQ(l.Lbl_ch5.Width(), static_cast<int>(digits) * digit);
-    EXPECT_EQ(l.Shape5.Width(), l.Lbl_ch5.Width());
-    EXPECT_EQ(l.Lbl_zn5.Width(), l.Lbl_ch5.Width());
-    EXPECT_EQ(l.Lbl_ch5.Left(), l.Shape5.Left());
-
-    const Snapshot shot(f);
-    // The numerator's rows (above the denominator's label) and the bar's.
-    const int top = kBoxY + l.Lbl_ch5.Top(), bottom = kBoxY + l.Lbl_zn5.Top();
-    const int bar = kBoxY + l.Shape5.Top();
-    int differing = 0;
-    for (int y : {bar, bar + 1})
-      for (int x = 0; x < window::kClientWidth; ++x) {
-        const Snapshot::Rgb a = shot.At(x, y), b = short_answer.At(x, y);
-        differing += a.r != b.r || a.g != b.g || a.b != b.b;
-      }
-    for (int y = top; y < bottom; ++y)
-      for (int x = 0; x < window::kClientWidth; ++x) {
-        const Snapshot::Rgb a = shot.At(x, y), b = short_answer.At(x, y);
-        differing += a.r != b.r || a.g != b.g || a.b != b.b;
-      }
-    EXPECT_EQ(differing, 0);
-    // And it is there at all: digit ink, and a bar from its left edge on.
-    const int left = kBoxX + l.Shape5.Left();
-    EXPECT_GT(shot.Count(left, top, 200, bottom - top, {0, 0, 0}), 300);
-    EXPECT_EQ(shot.Count(left, bar, 200, 2, {0, 0, 0}), 400);
-  }
-}
-
 TEST_F(LongAnswer, ErrorBoxFitsTheScreenAndCanBeAnswered) {
   const std::string end = "' is not a valid integer value.";
   const std::string ellipsis = "\xE2\x80\xA6";

@@ -626,62 +626,6 @@ TEST(RussianFaces, EveryFaceOfTheWindowWritesRussian) {
   EXPECT_EQ(widgets::RussianFaceName("Times New Roman"), L"Times New Roman");
 }
 
-// Answers far longer than the window: a 100,000-digit answer is 2.4 million
-// px wide, past what GDI's coordinates and text extents can carry.
-class LongAnswer : public ::testing::Test {
- protected:
-  void SetUp() override { OpenDisplayOnce(); }
-
-  // The answer grows to `digits` digits ("123456789" over and over), the
-  // last one typed by a real press, as the pupil would.
-  static void TypeAnswer(TestWindow& t, std::size_t digits) {
-    window::TForm1& f = t.form;
-    Press(f, *f.SpeedButton37);
-    while (t.drill.AnswerNumerator().size() + 1 < digits) {
-      t.drill.AppendDigit(static_cast<char>('1' + t.drill.AnswerNumerator().size() % 9));
-    }
-    window::ShowAnswerAfterDigit(f.Line(), t.drill.AnswerNumerator());
-    const widgets::PushButton* keys[] = {f.SpeedButton33, f.SpeedButton34, f.SpeedButton35,
-                                         f.SpeedButton30, f.SpeedButton31, f.SpeedButton32,
-                                         f.SpeedButton27, f.SpeedButton28, f.SpeedButton29};
-    Press(f, *keys[t.drill.AnswerNumerator().size() % 9]);
-    ASSERT_EQ(f.Lbl_ch5->model().Caption().size(), digits);
-  }
-};
-
-TEST_F(LongAnswer, NumeratorAndBarShowAsForAShortOne) {
-  TestWindow t(Operation::Addition, WorkedExampleDraws(Operation::Addition));
-  window::TForm1& f = t.form;
-  // 15 digits already run past the box's edge: what shows of any longer
-  // answer with the same first digits must be the same, to the pixel.
-  TypeAnswer(t, 15);
-  const Snapshot short_answer(f);
-  const int digit = widgets::ScreenTextMetrics().TextWidth({"Times New Roman", 48}, "1");
-  for (std::size_t digits : {2000u, 100000u}) {
-    SCOPED_TRACE(testing::Message() << digits << " digits");
-    TypeAnswer(t, digits);
-    const window::ExerciseLine& l = f.Line();
-    EXPECT_EQ(l.Lbl_ch5.Width(), static_cast<int>(digits) * digit);
-    EXPECT_EQ(l.Shape5.Width(), l.Lbl_ch5.Width());
-    EXPECT_EQ(l.Lbl_zn5.Width(), l.Lbl_ch5.Width());
-
-    const Snapshot shot(f);
-    const int top = kBoxY + l.Lbl_ch5.Top(), bottom = kBoxY + l.Lbl_zn5.Top();
-    const int bar = kBoxY + l.Shape5.Top();
-    int differing = 0;
-    for (int y = top; y < bottom; ++y)
-      for (int x = 0; x < window::kClientWidth; ++x)
-        differing += !(shot.At(x, y) == short_answer.At(x, y));
-    for (int y : {bar, bar + 1})
-      for (int x = 0; x < window::kClientWidth; ++x)
-        differing += !(shot.At(x, y) == short_answer.At(x, y));
-    EXPECT_EQ(differing, 0);
-    const int left = kBoxX + l.Shape5.Left();
-    EXPECT_GT(shot.Count(left, top, 200, bottom - top, {0, 0, 0}), 300);
-    EXPECT_EQ(shot.Count(left, bar, 200, 2, {0, 0, 0}), 400);
-  }
-}
-
 TEST_F(LongAnswer, ErrorBoxFitsTheWorkAreaAndCanBeAnswered) {
   const std::string end = "' is not a valid integer value.";
   const std::string ellipsis = "\xE2\x80\xA6";

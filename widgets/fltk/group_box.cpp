@@ -1,9 +1,9 @@
 // Group boxes on FLTK: white ground, light frame line, title over the line.
 #include <FL/fl_draw.H>
 
-#include "fltk_view.h"
 #include "fonts.h"
 #include "native.h"
+#include "x11_view.h"
 
 namespace widgets {
 

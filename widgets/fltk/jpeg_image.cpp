@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "fltk_view.h"
 #include "jpeg.h"
 #include "native.h"
 #include "x11_pixmap.h"
+#include "x11_view.h"
 
 namespace widgets {
 

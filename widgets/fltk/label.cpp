@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "fltk_view.h"
 #include "fonts.h"
 #include "label_text.h"
 #include "native.h"
+#include "x11_view.h"
 
 namespace widgets {
 

@@ -3,9 +3,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
-#include "fltk_view.h"
 #include "fonts.h"
 #include "native.h"
+#include "x11_view.h"
 
 namespace widgets {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "fltk_view.h"
 #include "native.h"
+#include "x11_view.h"
 
 namespace widgets {
 

@@ -1,5 +1,5 @@
 // Placing, repainting and drawing helpers for the FLTK views.
-#include "fltk_view.h"
+#include "x11_view.h"
 
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
