@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "round_frame.h"
 
 using widgets::Align;
+using widgets::PixelRect;
 using widgets::PixelRun;
 
 namespace {
@@ -28,7 +30,72 @@ std::set<std::pair<int, int>> Pixels(const std::vector<PixelRun>& runs) {
   return out;
 }
 
+// The pixels a list of blocks covers, and how many times in all.
+std::set<std::pair<int, int>> Pixels(const std::vector<PixelRect>& blocks, long* area) {
+  std::set<std::pair<int, int>> out;
+  *area = 0;
+  for (const PixelRect& b : blocks) {
+    *area += static_cast<long>(b.w) * b.h;
+    for (int y = b.y; y < b.y + b.h; ++y)
+      for (int x = b.x; x < b.x + b.w; ++x) out.insert({x, y});
+  }
+  return out;
+}
+
 }  // namespace
+
+TEST(RoundFrame, BlocksCoverTheRunsExactly) {
+  struct Row {
+    const char* name;
+    int w, h, ellipse, line;
+  };
+  const Row rows[] = {
+      {"counter frame", 57, 36, 14, 1},
+      {"counter frame at 2x", 114, 72, 28, 2},
+      {"group box frame", 880, 337, 6, 1},
+      {"group box frame at 1.5x", 1320, 505, 9, 2},
+      {"keypad box frame at 1.25x", 169, 127, 8, 1},
+      {"square corners", 10, 4, 0, 1},
+      {"thicker than it is high", 20, 3, 6, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const widgets::RoundFrameRuns runs = widgets::RoundFrame(row.w, row.h, row.ellipse, row.line);
+    const widgets::RoundFrameRects blocks =
+        widgets::RoundFrameBlocks(row.w, row.h, row.ellipse, row.line);
+    long fill_area = 0, outline_area = 0;
+    const auto fill = Pixels(blocks.fill, &fill_area);
+    const auto outline = Pixels(blocks.outline, &outline_area);
+    EXPECT_EQ(fill, Pixels(runs.fill));
+    EXPECT_EQ(outline, Pixels(runs.outline));
+    // No pixel is drawn twice in one colour.
+    EXPECT_EQ(fill_area, static_cast<long>(fill.size()));
+    EXPECT_EQ(outline_area, static_cast<long>(outline.size()));
+    // The straight middle of the fill is one block, not a row each.
+    const auto tallest =
+        std::max_element(blocks.fill.begin(), blocks.fill.end(),
+                         [](const PixelRect& a, const PixelRect& b) { return a.h < b.h; });
+    ASSERT_NE(tallest, blocks.fill.end());
+    EXPECT_GE(tallest->h, row.h - row.ellipse - 2);
+  }
+}
+
+TEST(RoundFrame, MergesOnlyEqualSpansInTouchingRows) {
+  const std::vector<PixelRun> runs = {
+      {0, 1, 3}, {2, 0, 4}, {1, 1, 3}, {1, 1, 3},  // listed out of order, one twice
+      {4, 1, 3},                                   // same span, a row apart
+      {0, 6, 6}, {1, 6, 7},                        // touching rows, other spans
+  };
+  const std::vector<PixelRect> want = {
+      {0, 2, 5, 1}, {1, 0, 3, 2}, {1, 4, 3, 1}, {6, 0, 1, 1}, {6, 1, 2, 1}};
+  std::vector<PixelRect> got = widgets::MergeRows(runs);
+  const auto order = [](const PixelRect& a, const PixelRect& b) {
+    return std::tie(a.x, a.y, a.w, a.h) < std::tie(b.x, b.y, b.w, b.h);
+  };
+  std::sort(got.begin(), got.end(), order);
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(widgets::MergeRows({}).empty());
+}
 
 TEST(RoundFrame, ShapesTheFormUses) {
   struct Row {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace widgets {
 
@@ -51,6 +52,33 @@ RoundFrameRuns RoundFrame(int w, int h, int ellipse, int line) {
     OneLineFrame(w - 2 * i, h - 2 * i, std::max(0, ellipse - 2 * i), i, i, out, i == 0);
   }
   return out;
+}
+
+std::vector<PixelRect> MergeRows(const std::vector<PixelRun>& runs) {
+  // By span, then by row: a block grows while the next run has the same
+  // span one row further down. A run listed twice is drawn once.
+  std::vector<PixelRun> sorted(runs);
+  std::sort(sorted.begin(), sorted.end(), [](const PixelRun& a, const PixelRun& b) {
+    return std::tie(a.from, a.to, a.row) < std::tie(b.from, b.to, b.row);
+  });
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  std::vector<PixelRect> out;
+  for (const PixelRun& r : sorted) {
+    if (!out.empty()) {
+      PixelRect& last = out.back();
+      if (last.x == r.from && last.w == r.to - r.from + 1 && last.y + last.h == r.row) {
+        ++last.h;
+        continue;
+      }
+    }
+    out.push_back(PixelRect{r.from, r.row, r.to - r.from + 1, 1});
+  }
+  return out;
+}
+
+RoundFrameRects RoundFrameBlocks(int w, int h, int ellipse, int line) {
+  const RoundFrameRuns runs = RoundFrame(w, h, ellipse, line);
+  return RoundFrameRects{MergeRows(runs.fill), MergeRows(runs.outline)};
 }
 
 }  // namespace widgets

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -12,6 +13,9 @@
 #include "integer_text.h"
 #include "window_fixture.h"
 #include "window_test_cases.h"
+
+// After the fixture, which brings <windows.h> first.
+#include <vssym32.h>
 
 using exercise::Operation;
 using widgets::Label;
@@ -624,6 +628,71 @@ TEST(RussianFaces, EveryFaceOfTheWindowWritesRussian) {
   EXPECT_NE(widgets::RussianFaceName("MS Sans Serif"), L"MS Sans Serif");
   EXPECT_EQ(widgets::RussianFaceName("Arial"), L"Arial");
   EXPECT_EQ(widgets::RussianFaceName("Times New Roman"), L"Times New Roman");
+}
+
+// The group boxes' themed frames are drawn once and kept as their edge
+// bands: what a repaint copies must be what the theme itself draws there,
+// at every size the form takes, and a part that fills its middle (a push
+// button's face) is still drawn whole.
+TEST(ThemedEdges, DrawTheSamePixelsAsTheThemeDirectly) {
+  OpenDisplayOnce();
+  ASSERT_TRUE(IsThemeActive() && IsAppThemed()) << "the test prefix has no visual style";
+  const HTHEME theme = OpenThemeData(nullptr, L"BUTTON");
+  ASSERT_NE(theme, nullptr);
+  struct Row {
+    const char* name;
+    int part;
+    RECT rc;
+  };
+  const Row rows[] = {
+      {"the board's frame", BP_GROUPBOX, {0, 8, 880, 345}},
+      {"the board's frame at 150 %", BP_GROUPBOX, {0, 12, 1320, 518}},
+      {"the keypad's frame, off the origin", BP_GROUPBOX, {445, 188, 580, 290}},
+      {"a frame too small for bands", BP_GROUPBOX, {3, 3, 7, 6}},
+      {"a button's face", BP_PUSHBUTTON, {30, 61, 53, 81}},
+  };
+  const HDC screen = GetDC(nullptr);
+  const auto draw = [&](const std::function<void(HDC)>& paint) {
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 1400, 560);
+    const HGDIOBJ saved = SelectObject(dc, bitmap);
+    const RECT all{0, 0, 1400, 560};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    paint(dc);
+    std::vector<std::uint32_t> pixels(1400 * 560);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, 1400, -560, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    SelectObject(dc, saved);
+    GetDIBits(dc, bitmap, 0, 560, pixels.data(), &info, DIB_RGB_COLORS);
+    // Colour only: the theme leaves alpha in some pixels, which no screen shows.
+    for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+  };
+  const auto inked = [](const std::vector<std::uint32_t>& p) {
+    return std::count_if(p.begin(), p.end(),
+                         [](std::uint32_t c) { return (c & 0xFFFFFF) != 0xFFFFFF; });
+  };
+  widgets::ThemedEdges kept;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto direct =
+        draw([&](HDC dc) { DrawThemeBackground(theme, dc, row.part, 1, &row.rc, nullptr); });
+    ASSERT_TRUE(inked(direct)) << "the theme drew nothing: nothing is tested";
+    // Twice: once as it is made, once from what was kept.
+    for (int pass = 0; pass < 2; ++pass) {
+      const auto copied = draw([&](HDC dc) { kept.Draw(dc, row.rc, theme, row.part, 1, 1); });
+      EXPECT_TRUE(copied == direct) << "pass " << pass;
+    }
+  }
+  // A new theme generation draws anew rather than from the kept bands.
+  const RECT rc{0, 0, 880, 337};
+  const auto direct =
+      draw([&](HDC dc) { DrawThemeBackground(theme, dc, BP_GROUPBOX, 1, &rc, nullptr); });
+  EXPECT_TRUE(draw([&](HDC dc) { kept.Draw(dc, rc, theme, BP_GROUPBOX, 1, 2); }) == direct);
+  ReleaseDC(nullptr, screen);
+  CloseThemeData(theme);
 }
 
 TEST_F(LongAnswer, ErrorBoxFitsTheWorkAreaAndCanBeAnswered) {

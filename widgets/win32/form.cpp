@@ -327,6 +327,7 @@ void Form::Impl::FitClientArea() {
 void Form::Impl::OnThemeChanged() {
   if (theme != nullptr) CloseThemeData(theme);
   theme = nullptr;
+  ++theme_generation;
   // The themed look only with visual styles on for this program (the
   // manifest's common controls 6 and an active desktop style).
   if (IsThemeActive() && IsAppThemed()) theme = OpenThemeData(hwnd, L"BUTTON");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "win32_scene.h"
 
 namespace widgets {
 
@@ -87,6 +88,7 @@ struct Form::Impl {
   HWND hwnd = nullptr;
   Container::Impl container;
   HTHEME theme = nullptr;
+  unsigned theme_generation = 0;  // counts the theme's changes, for kept drawings
   HDC back_dc = nullptr;
   HBITMAP back_bitmap = nullptr;
   HGDIOBJ back_saved = nullptr;
@@ -109,6 +111,7 @@ struct GroupBox::Impl : Item {
   GroupBox& owner;
   Container::Impl& parent;
   Container::Impl container;
+  ThemedEdges themed_frame;  // the themed frame, kept between repaints
 };
 
 struct Label::Impl : Item {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
+#include <vector>
 
 #include "native.h"
 #include "native_range.h"
@@ -30,14 +32,123 @@ int LineHeight(HDC dc) {
 
 void DrawRoundFrame(HDC dc, int x, int y, int w, int h, int ellipse, int line, COLORREF fill,
                     COLORREF outline) {
-  const RoundFrameRuns runs = RoundFrame(w, h, ellipse, line);
-  const auto draw = [&](const std::vector<PixelRun>& list, COLORREF colour) {
-    for (const PixelRun& r : list) {
-      Fill(dc, RECT{x + r.from, y + r.row, x + r.to + 1, y + r.row + 1}, colour);
+  // Each fill is a call into the system: only the blocks that reach the
+  // clip are drawn, a press repaints a few small rectangles.
+  RECT clip{};
+  if (GetClipBox(dc, &clip) == NULLREGION) return;
+  const RoundFrameRects blocks = RoundFrameBlocks(w, h, ellipse, line);
+  const auto draw = [&](const std::vector<PixelRect>& list, COLORREF colour) {
+    SetDCBrushColor(dc, colour);
+    const auto brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+    for (const PixelRect& r : list) {
+      const RECT rc{x + r.x, y + r.y, x + r.x + r.w, y + r.y + r.h};
+      if (rc.top >= clip.bottom || rc.bottom <= clip.top || rc.left >= clip.right ||
+          rc.right <= clip.left) {
+        continue;
+      }
+      FillRect(dc, &rc, brush);
     }
   };
-  draw(runs.fill, fill);
-  draw(runs.outline, outline);
+  draw(blocks.fill, fill);
+  draw(blocks.outline, outline);
+}
+
+void ThemedEdges::Drop() {
+  for (auto [dc, bitmap, saved] : {std::tuple{rows_dc_, rows_, rows_saved_},
+                                   std::tuple{columns_dc_, columns_, columns_saved_}}) {
+    if (dc == nullptr) continue;
+    SelectObject(dc, saved);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  rows_dc_ = columns_dc_ = nullptr;
+  rows_ = columns_ = nullptr;
+  band_ = 0;
+  direct_ = false;
+}
+
+void ThemedEdges::Build(HDC dc, HTHEME theme, int part, int state) {
+  const int w = width_, h = height_;
+  // Drawn once whole, in the target's own format, so that the bands are the
+  // very pixels a direct drawing gives.
+  HDC whole_dc = CreateCompatibleDC(dc);
+  HBITMAP whole = CreateCompatibleBitmap(dc, w, h);
+  if (whole_dc == nullptr || whole == nullptr) {
+    if (whole != nullptr) DeleteObject(whole);
+    if (whole_dc != nullptr) DeleteDC(whole_dc);
+    direct_ = true;
+    return;
+  }
+  HGDIOBJ whole_saved = SelectObject(whole_dc, whole);
+  const RECT all{0, 0, w, h};
+  Fill(whole_dc, all, RGB(255, 255, 255));
+  DrawThemeBackground(theme, whole_dc, part, state, &all, nullptr);
+  SelectObject(whole_dc, whole_saved);
+
+  // How far in the part draws: its deepest pixel that is not white.
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  int band = 0;
+  if (GetDIBits(whole_dc, whole, 0, static_cast<UINT>(h), pixels.data(), &info, DIB_RGB_COLORS) ==
+      h) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if ((pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF) == 0xFFFFFF) continue;
+        band = std::max(band, std::min({x, y, w - 1 - x, h - 1 - y}) + 1);
+      }
+    }
+  } else {
+    band = h;  // unreadable: draw directly
+  }
+  SelectObject(whole_dc, whole);
+  if (2 * band >= std::min(w, h)) {
+    direct_ = true;
+  } else if (band > 0) {
+    const auto keep = [&](int bw, int bh, HDC* out_dc, HBITMAP* out, HGDIOBJ* saved) {
+      *out_dc = CreateCompatibleDC(dc);
+      *out = CreateCompatibleBitmap(dc, bw, bh);
+      *saved = SelectObject(*out_dc, *out);
+    };
+    keep(w, 2 * band, &rows_dc_, &rows_, &rows_saved_);
+    keep(2 * band, h - 2 * band, &columns_dc_, &columns_, &columns_saved_);
+    BitBlt(rows_dc_, 0, 0, w, band, whole_dc, 0, 0, SRCCOPY);
+    BitBlt(rows_dc_, 0, band, w, band, whole_dc, 0, h - band, SRCCOPY);
+    BitBlt(columns_dc_, 0, 0, band, h - 2 * band, whole_dc, 0, band, SRCCOPY);
+    BitBlt(columns_dc_, band, 0, band, h - 2 * band, whole_dc, w - band, band, SRCCOPY);
+    band_ = band;
+  }
+  SelectObject(whole_dc, whole_saved);
+  DeleteObject(whole);
+  DeleteDC(whole_dc);
+}
+
+void ThemedEdges::Draw(HDC dc, const RECT& rc, HTHEME theme, int part, int state,
+                       unsigned generation) {
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  if (w <= 0 || h <= 0) return;
+  if (w != width_ || h != height_ || generation != generation_) {
+    Drop();
+    width_ = w;
+    height_ = h;
+    generation_ = generation;
+    Build(dc, theme, part, state);
+  }
+  if (direct_) {
+    DrawThemeBackground(theme, dc, part, state, &rc, nullptr);
+    return;
+  }
+  const int b = band_;
+  if (b == 0) return;
+  BitBlt(dc, rc.left, rc.top, w, b, rows_dc_, 0, 0, SRCCOPY);
+  BitBlt(dc, rc.left, rc.bottom - b, w, b, rows_dc_, 0, b, SRCCOPY);
+  BitBlt(dc, rc.left, rc.top + b, b, h - 2 * b, columns_dc_, 0, 0, SRCCOPY);
+  BitBlt(dc, rc.right - b, rc.top + b, b, h - 2 * b, columns_dc_, b, 0, SRCCOPY);
 }
 
 POINT Container::Impl::Origin() const {

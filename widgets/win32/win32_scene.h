@@ -9,6 +9,8 @@
 #include <windows.h>  // before every other Windows header
 // clang-format on
 
+#include <uxtheme.h>
+
 #include "control_model.h"
 
 namespace widgets {
@@ -39,6 +41,37 @@ class SavedDc {
  private:
   HDC dc_;
   int saved_;
+};
+
+// A themed part with nothing inside its edges (a group box's frame), drawn
+// on white once per size and theme and kept as its four edge bands in the
+// screen's format: the theme draws it pixel by pixel, and every press would
+// draw the board's frames again. Where the part reaches into its middle it
+// is simply drawn each time.
+class ThemedEdges {
+ public:
+  ThemedEdges() = default;
+  ~ThemedEdges() { Drop(); }
+  ThemedEdges(const ThemedEdges&) = delete;
+  ThemedEdges& operator=(const ThemedEdges&) = delete;
+
+  // Draws the part at `rc`, which the caller has filled white. `generation`
+  // changes whenever the form's theme does.
+  void Draw(HDC dc, const RECT& rc, HTHEME theme, int part, int state, unsigned generation);
+
+ private:
+  void Build(HDC dc, HTHEME theme, int part, int state);
+  void Drop();
+
+  int width_ = -1, height_ = -1;
+  unsigned generation_ = 0;
+  bool direct_ = false;
+  int band_ = 0;  // how far in from every edge the part draws
+  // Top and bottom bands stacked (width x 2 band), left and right side by
+  // side (2 band x the height between them).
+  HDC rows_dc_ = nullptr, columns_dc_ = nullptr;
+  HBITMAP rows_ = nullptr, columns_ = nullptr;
+  HGDIOBJ rows_saved_ = nullptr, columns_saved_ = nullptr;
 };
 
 }  // namespace widgets
