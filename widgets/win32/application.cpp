@@ -199,6 +199,8 @@ void Application::ShowError(const std::string& message) {
   // The box is owned by the main window, which it disables while it is open;
   // the window gives up its place on top so that the box shows above it.
   if (was_on_top) owner->SetStayOnTop(false);
+  // What the press changed shows under the box while it is open.
+  if (owner != nullptr) owner->impl().FlushInvalidations();
   ShowErrorBox(hwnd, title_, WithFullStop(message));
   if (was_on_top) owner->SetStayOnTop(true);
 }

@@ -170,8 +170,17 @@ bool Form::Shown() const {
 
 void Form::SetStayOnTop(bool on) {
   stay_on_top_ = on;
-  SetWindowPos(impl_->hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const HWND hwnd = impl_->hwnd;
+  constexpr UINT kFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kFlags);
+  if (on || (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0) return;
+  // Wine keeps an owned window just above its owner: with the application
+  // window right below it, the form stays topmost. The owner, which shows
+  // nothing, goes to the bottom, and the form can leave the topmost band.
+  if (const HWND owner = GetWindow(hwnd, GW_OWNER)) {
+    SetWindowPos(owner, HWND_BOTTOM, 0, 0, 0, 0, kFlags);
+    SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, kFlags);
+  }
 }
 
 void Form::Close() {
@@ -197,7 +206,54 @@ LRESULT CALLBACK Form::Impl::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
   }
   auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
-  return self->Handle(message, wparam, lparam);
+  // A message sent while another is handled (a box opening, a modal loop)
+  // may paint: what was changed so far is handed on first.
+  if (self->handling > 0) self->FlushInvalidations();
+  ++self->handling;
+  const LRESULT result = self->Handle(message, wparam, lparam);
+  // The form may be gone with its window by now.
+  self = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self != nullptr && --self->handling == 0) self->FlushInvalidations();
+  return result;
+}
+
+void Form::Impl::Invalidate(const RECT& rc) {
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+  if (handling == 0) {
+    InvalidateRect(hwnd, &rc, FALSE);
+    return;
+  }
+  pending.push_back(rc);
+}
+
+void Form::Impl::FlushInvalidations() {
+  if (pending.empty() || hwnd == nullptr) {
+    pending.clear();
+    return;
+  }
+  if (pending.size() == 1) {
+    InvalidateRect(hwnd, &pending.front(), FALSE);
+  } else {
+    // One region of all the rectangles; it may hold overlapping ones.
+    std::vector<unsigned char> data(sizeof(RGNDATAHEADER) + pending.size() * sizeof(RECT));
+    auto* region = reinterpret_cast<RGNDATA*>(data.data());
+    region->rdh.dwSize = sizeof(RGNDATAHEADER);
+    region->rdh.iType = RDH_RECTANGLES;
+    region->rdh.nCount = static_cast<DWORD>(pending.size());
+    region->rdh.nRgnSize = static_cast<DWORD>(pending.size() * sizeof(RECT));
+    RECT bounds = pending.front();
+    for (const RECT& rc : pending) UnionRect(&bounds, &bounds, &rc);
+    region->rdh.rcBound = bounds;
+    std::copy(pending.begin(), pending.end(), reinterpret_cast<RECT*>(region->Buffer));
+    const HRGN rgn = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), region);
+    if (rgn != nullptr) {
+      InvalidateRgn(hwnd, rgn, FALSE);
+      DeleteObject(rgn);
+    } else {
+      for (const RECT& rc : pending) InvalidateRect(hwnd, &rc, FALSE);
+    }
+  }
+  pending.clear();
 }
 
 LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -83,6 +83,13 @@ struct Form::Impl {
 
   bool Themed() const { return theme != nullptr; }
 
+  // Marks a rectangle of the client area for repainting. While a message is
+  // being handled the rectangles are gathered and handed to the system once,
+  // as one region, when it is done: each InvalidateRect is a round trip to
+  // Wine's server, and a press makes a dozen of them.
+  void Invalidate(const RECT& rc);
+  void FlushInvalidations();
+
   Form& owner;
   const int design_width, design_height;
   HWND hwnd = nullptr;
@@ -96,6 +103,8 @@ struct Form::Impl {
   bool down = false;                     // tracking and the pointer is over it
   PushButton::Impl* hover = nullptr;
   bool leave_requested = false;
+  int handling = 0;           // depth of messages being handled now
+  std::vector<RECT> pending;  // gathered while handling, not yet handed on
   // Where set, every rectangle a repaint puts on the window is added to it
   // (the window tests read what a press repaints).
   std::vector<Rect>* repaint_log = nullptr;

@@ -163,8 +163,7 @@ void Container::Impl::Remove(Item* item) {
 
 void Container::Impl::Invalidate(const Rect& r) const {
   if (form == nullptr || form->hwnd == nullptr || r.width <= 0 || r.height <= 0) return;
-  const RECT rc = InWindow(Origin(), r);
-  InvalidateRect(form->hwnd, &rc, FALSE);
+  form->Invalidate(InWindow(Origin(), r));
 }
 
 void Container::Impl::PaintChildren(HDC dc) const {
