@@ -10,6 +10,8 @@
 #   --display N       use display :N instead of the first free one
 #   --scale S         a desktop at S x 100 % (S = 2: Xft.dpi 192 on a 2560 x 2048
 #                     screen; the reference clients draw at S times the size)
+#   --wine            the Windows programs under Wine (build-bench-win32/), against
+#                     a minimal GDI window and a GDI click counter
 set -euo pipefail
 BENCH=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$BENCH/../tools/setup.sh"
@@ -25,6 +27,7 @@ programs=""
 openbox=0
 display=""
 scale=1
+wine=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
@@ -34,14 +37,44 @@ while [ $# -gt 0 ]; do
     --openbox) openbox=1; shift ;;
     --display) display=$2; shift 2 ;;
     --scale) scale=$2; shift 2 ;;
+    --wine) wine=1; shift ;;
     *) echo "usage: $0 [startup|presses|micro|all] [--rounds N] [--presses N] [--lengths LIST]" \
-         "[--programs \"A B\"] [--openbox] [--display N] [--scale S]" >&2; exit 2 ;;
+         "[--programs \"A B\"] [--openbox] [--display N] [--scale S] [--wine]" >&2; exit 2 ;;
   esac
 done
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 dir="$ROOT/build-bench"
 build "$dir" -DFRACTIONS_BENCH=ON -DBUILD_TESTING=OFF
+reference="$dir/bench/xft_reference"
+references=("$dir/bench/xft_reference" "$dir/bench/xlib_reference")
+counter="$dir/bench/click_counter"
+if [ "$wine" = 1 ]; then
+  # The Windows build with its two GDI clients, one Wine prefix with the
+  # fonts the tests use, and a Wine server kept for the whole run, so that
+  # no round pays for starting it. Each program runs through a one-line
+  # script that execs Wine, so the process measured is the program itself.
+  install_packages "${WIN32_TEST_PACKAGES[@]}"
+  win="$ROOT/build-bench-win32"
+  bash "$ROOT/tools/build-win32.sh" "$win" -DFRACTIONS_BENCH=ON -DBUILD_TESTING=OFF
+  export WINEPREFIX="$win/wine" WINEARCH=win32 WINEDEBUG=-all
+  [ -f "$WINEPREFIX/fractions.stamp" ] || bash "$ROOT/tools/wine-prefix.sh" "$WINEPREFIX"
+  mkdir -p "$win/run"
+  wrap() {
+    local exe
+    exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    printf '#!/bin/sh\nexec wine "%s"\n' "$exe" >"$win/run/$(basename "$1")"
+    chmod +x "$win/run/$(basename "$1")"
+    echo "$win/run/$(basename "$1")"
+  }
+  reference=$(wrap "$win/bench/gdi_reference.exe")
+  references=("$reference")
+  counter=$(wrap "$win/bench/gdi_counter.exe")
+  [ -n "$programs" ] || programs="$win/app/fractadd.exe $win/app/fractsub.exe"
+  wrapped=""
+  for p in $programs; do wrapped+="$(wrap "$p") "; done
+  programs=$wrapped
+fi
 [ -n "$programs" ] || programs="$dir/app/fractadd $dir/app/fractsub"
 read -r -a program_list <<<"$programs"
 
@@ -79,6 +112,21 @@ if [ "$scale" != 1 ]; then
   echo "Xft.dpi: $((96 * scale))" | xrdb -nocpp -merge
   export FRACTIONS_BENCH_SCALE=$scale
 fi
+wineserver_pid=""
+if [ "$wine" = 1 ]; then
+  wineserver --kill 2>/dev/null || true
+  wineserver --persistent
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+  # The server of this prefix: its working folder is named after the
+  # prefix's device and inode.
+  server_dir="server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")"
+  wineserver_pid=""
+  for pid in $(pgrep -f wineserver); do
+    case "$(readlink "/proc/$pid/cwd")" in */"$server_dir") wineserver_pid=$pid ;; esac
+  done
+  [ -n "$wineserver_pid" ] || { echo "no Wine server for $WINEPREFIX" >&2; exit 1; }
+  trap 'wineserver --kill 2>/dev/null || true; cleanup' EXIT
+fi
 if [ "$openbox" = 1 ]; then
   openbox >"$logs/openbox.log" 2>&1 &
   pids+=($!)
@@ -92,30 +140,36 @@ commit=$(git -C "$ROOT" describe --always --dirty 2>/dev/null || echo "no git")
 echo "# Benchmarks of $commit, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
   "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), display $DISPLAY" \
   "$([ "$openbox" = 1 ] && echo 'with openbox' || echo 'without a window manager')" \
-  "$([ "$scale" != 1 ] && echo ", desktop at ${scale}00 %")"
+  "$([ "$scale" != 1 ] && echo ", desktop at ${scale}00 %")" \
+  "$([ "$wine" = 1 ] && echo ", under $(wine --version)")"
 echo
 
 if [ "$what" = startup ] || [ "$what" = all ]; then
-  "$dir/bench/xbench" startup --rounds "$rounds" --reference "$dir/bench/xft_reference" \
-    --raw "$logs/startup.tsv" \
-    "$dir/bench/xft_reference" "$dir/bench/xlib_reference" "${program_list[@]}"
+  "$dir/bench/xbench" startup --rounds "$rounds" --reference "$reference" \
+    --raw "$logs/startup.tsv" "${references[@]}" "${program_list[@]}"
   echo
 fi
 if [ "$what" = presses ] || [ "$what" = all ]; then
   # The typing goes in fast batches: check on a counting client that every
   # click arrives (3,000 typed, 5 timed).
+  name=$(basename "$counter" .exe)
   counted=$("$dir/bench/xbench" presses --server-pid "$server" --lengths 3001 --presses 5 \
-    --quiet-ms 50 "$dir/bench/click_counter" | grep '^click_counter:' || true)
-  if [ "$counted" != "click_counter: 3005 presses, 3005 releases" ]; then
+    --quiet-ms 50 "$counter" | grep "^$name:" || true)
+  if [ "$counted" != "$name: 3005 presses, 3005 releases" ]; then
     echo "The press benchmark lost clicks (${counted:-no count}): its figures would be wrong." >&2
     exit 1
   fi
   echo "Clicks check: 3,005 sent, 3,005 received."
   echo
+  extra=()
+  if [ "$wine" = 1 ]; then
+    # Under Wine the trivial counter is the yardstick, in the same run.
+    extra=(--wineserver-pid "$wineserver_pid" "$counter")
+  fi
   "$dir/bench/xbench" presses --server-pid "$server" --presses "$presses" --lengths "$lengths" \
-    "${program_list[@]}"
+    "${extra[@]}" "${program_list[@]}"
   echo
 fi
-if { [ "$what" = micro ] || [ "$what" = all ]; } && [ -x "$dir/bench/layout_bench" ]; then
+if { [ "$what" = micro ] || [ "$what" = all ]; } && [ "$wine" = 0 ] && [ -x "$dir/bench/layout_bench" ]; then
   "$dir/bench/layout_bench" --benchmark_format=console
 fi

@@ -95,6 +95,17 @@ long VmHwmKb(pid_t pid) {
   return 0;
 }
 
+// Proportional set size of a live process in kB (its own pages, and its
+// share of those mapped by others too); 0 when it cannot be read.
+long PssKb(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line)) {
+    if (line.rfind("Pss:", 0) == 0) return std::strtol(line.c_str() + 4, nullptr, 10);
+  }
+  return 0;
+}
+
 int IgnoreXErrors(Display*, XErrorEvent*) {
   return 0;  // windows of a client that is closing vanish under our feet
 }
@@ -289,9 +300,15 @@ Frame WaitFirstFrame(Observer& obs, pid_t pid, double start, double quiet_ms, do
   return f;
 }
 
+struct Memory {
+  long hwm_kb = 0;  // the highest VmHWM seen until the process went away
+  long pss_kb = 0;  // PSS with the first frame shown
+};
+
 // Asks the client to close (WM_DELETE_WINDOW), then kills what is left.
-// Returns the highest VmHWM seen until the process went away.
-long Close(Observer& obs, pid_t pid, bool* killed) {
+Memory Close(Observer& obs, pid_t pid, bool* killed) {
+  Memory m;
+  m.pss_kb = PssKb(pid);
   long hwm = VmHwmKb(pid);
   for (Window w : obs.ClosableWindows()) obs.SendDelete(w);
   const double start = NowMs();
@@ -312,7 +329,8 @@ long Close(Observer& obs, pid_t pid, bool* killed) {
   kill(-pid, SIGKILL);
   g_child = 0;
   obs.ForgetWindows();
-  return hwm;
+  m.hwm_kb = hwm;
+  return m;
 }
 
 std::string Basename(const std::string& path) {
@@ -330,6 +348,7 @@ struct Options {
   std::string lengths = "1,1000,10000,100000";
   int presses = 50;
   pid_t server_pid = 0;
+  pid_t wineserver_pid = 0;  // under Wine, its server's CPU is the program's too
   bool trace = false;
   std::string shots;  // folder for a screenshot after each answer length
   std::vector<std::string> programs;
@@ -361,6 +380,8 @@ Options ParseOptions(int argc, char** argv, int first) {
       o.presses = std::stoi(value());
     else if (a == "--server-pid")
       o.server_pid = std::stoi(value());
+    else if (a == "--wineserver-pid")
+      o.wineserver_pid = std::stoi(value());
     else if (a == "--trace")
       o.trace = true;
     else if (a == "--shots")
@@ -377,12 +398,13 @@ Options ParseOptions(int argc, char** argv, int first) {
 int Startup(const Options& o) {
   Observer obs;
   struct Series {
-    std::vector<double> first, complete, hwm_mb;
+    std::vector<double> first, complete, hwm_mb, pss_mb;
     int failures = 0, kills = 0;
   };
   std::map<std::string, Series> series;
   std::FILE* raw = o.raw.empty() ? nullptr : std::fopen(o.raw.c_str(), "w");
-  if (raw != nullptr) std::fprintf(raw, "round\tprogram\tfirst_ms\tcomplete_ms\tvmhwm_kb\n");
+  if (raw != nullptr)
+    std::fprintf(raw, "round\tprogram\tfirst_ms\tcomplete_ms\tvmhwm_kb\tpss_kb\n");
 
   const int n = static_cast<int>(o.programs.size());
   for (int round = -o.warmup; round < o.rounds; ++round) {
@@ -401,8 +423,8 @@ int Startup(const Options& o) {
       const Frame f = WaitFirstFrame(obs, pid, start, o.quiet_ms, o.cap_ms);
       if (o.trace) std::fprintf(stderr, "  complete at %.3f ms\n", f.complete_ms);
       bool killed = false;
-      long hwm = 0;
-      if (g_child != 0) hwm = Close(obs, pid, &killed);
+      Memory memory;
+      if (g_child != 0) memory = Close(obs, pid, &killed);
       if (round < 0) continue;
       Series& s = series[path];
       if (!f.ok) {
@@ -414,10 +436,11 @@ int Startup(const Options& o) {
       if (killed) ++s.kills;
       s.first.push_back(f.first_ms);
       s.complete.push_back(f.complete_ms);
-      s.hwm_mb.push_back(hwm / 1024.0);
+      s.hwm_mb.push_back(memory.hwm_kb / 1024.0);
+      s.pss_mb.push_back(memory.pss_kb / 1024.0);
       if (raw != nullptr)
-        std::fprintf(raw, "%d\t%s\t%.3f\t%.3f\t%ld\n", round + 1, path.c_str(), f.first_ms,
-                     f.complete_ms, hwm);
+        std::fprintf(raw, "%d\t%s\t%.3f\t%.3f\t%ld\t%ld\n", round + 1, path.c_str(), f.first_ms,
+                     f.complete_ms, memory.hwm_kb, memory.pss_kb);
     }
   }
   if (raw != nullptr) std::fclose(raw);
@@ -430,17 +453,19 @@ int Startup(const Options& o) {
       o.quiet_ms, o.rounds);
   std::printf(
       "| program | complete frame, median | min | max | ratio to %s | first damage, "
-      "median | VmHWM, median |\n",
+      "median | VmHWM, median | PSS, median |\n",
       Basename(reference).c_str());
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   int bad = 0;
   for (const std::string& path : o.programs) {
     const Series& s = series[path];
     const Stats c = Summarise(s.complete);
     const Stats f = Summarise(s.first);
     const Stats m = Summarise(s.hwm_mb);
-    std::printf("| %s | %.1f ms | %.1f | %.1f | %.2f | %.1f ms | %.1f MB |", Basename(path).c_str(),
-                c.median, c.min, c.max, ref > 0 ? c.median / ref : 0.0, f.median, m.median);
+    const Stats p = Summarise(s.pss_mb);
+    std::printf("| %s | %.1f ms | %.1f | %.1f | %.2f | %.1f ms | %.1f MB | %.1f MB |",
+                Basename(path).c_str(), c.median, c.min, c.max, ref > 0 ? c.median / ref : 0.0,
+                f.median, m.median, p.median);
     if (s.failures > 0) std::printf(" %d failed", s.failures);
     if (s.kills > 0) std::printf(" %d killed", s.kills);
     std::printf("\n");
@@ -514,10 +539,12 @@ int Presses(const Options& o) {
       "Presses: XTest click on the key \"1\" -> last damage (%.0f ms of quiet), "
       "%d presses per length\n\n",
       o.quiet_ms, o.presses);
+  const bool wine = o.wineserver_pid > 0;
   std::printf(
       "| program | digits | press -> repaint, median | min | max | app CPU/press | "
-      "X server CPU/press | typing up to here |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+      "X server CPU/press |%s typing up to here |\n",
+      wine ? " Wine server CPU/press |" : "");
+  std::printf("|---|---|---|---|---|---|---|%s---|\n", wine ? "---|" : "");
   std::fflush(stdout);
 
   for (const std::string& path : o.programs) {
@@ -531,8 +558,14 @@ int Presses(const Options& o) {
     // A window manager may still move the window once it has framed it.
     WaitIdle(obs, pid, o.server_pid, 50);
     obs.WaitQuiet(o.quiet_ms);
-    const std::vector<Window> windows = obs.ClosableWindows();
-    if (windows.size() != 1) Fail(path + ": expected one top-level window");
+    // The one window shown: a Windows program may also own hidden ones (its
+    // taskbar entry), which Wine gives X windows too.
+    std::vector<Window> windows;
+    for (Window w : obs.ClosableWindows()) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(d, w, &a) != 0 && a.map_state == IsViewable) windows.push_back(w);
+    }
+    if (windows.size() != 1) Fail(path + ": expected one top-level window shown");
     Window child = 0;
     int x = 0, y = 0;
     XTranslateCoordinates(d, windows[0], DefaultRootWindow(d), 0, 0, &x, &y, &child);
@@ -579,6 +612,7 @@ int Presses(const Options& o) {
 
       std::vector<double> latencies;
       const double app0 = ProcessCpuMs(pid), server0 = ProcessCpuMs(o.server_pid);
+      const double wine0 = wine ? ProcessCpuMs(o.wineserver_pid) : 0;
       for (int i = 0; i < o.presses; ++i) {
         obs.ResetDamage();
         const double t0 = NowMs();
@@ -604,6 +638,7 @@ int Presses(const Options& o) {
       }
       const double app_cpu = (ProcessCpuMs(pid) - app0) / o.presses;
       const double server_cpu = (ProcessCpuMs(o.server_pid) - server0) / o.presses;
+      const double wine_cpu = wine ? (ProcessCpuMs(o.wineserver_pid) - wine0) / o.presses : 0;
       obs.Trace(-1);
       if (!o.shots.empty()) {
         // What the pupil would see at this length, for checking the run.
@@ -613,9 +648,11 @@ int Presses(const Options& o) {
           std::fprintf(stderr, "xbench: %s failed\n", command.c_str());
       }
       const Stats s = Summarise(latencies);
-      std::printf("| %s | %ld | %.2f ms | %.2f | %.2f | %.2f ms | %.2f ms | %.1f s |\n",
+      char wine_column[32] = "";
+      if (wine) std::snprintf(wine_column, sizeof wine_column, " %.2f ms |", wine_cpu);
+      std::printf("| %s | %ld | %.2f ms | %.2f | %.2f | %.2f ms | %.2f ms |%s %.1f s |\n",
                   Basename(path).c_str(), target, s.median, s.min, s.max, app_cpu, server_cpu,
-                  fill_s);
+                  wine_column, fill_s);
       std::fflush(stdout);
     }
     bool killed = false;
@@ -634,8 +671,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: xbench startup [--rounds N] [--warmup N] [--quiet-ms MS] "
                  "[--reference PROGRAM] [--raw FILE] [--trace] PROGRAM...\n"
-                 "       xbench presses --server-pid PID [--lengths 1,1000,...] [--presses N] "
-                 "[--shots DIR] [--trace] PROGRAM...\n");
+                 "       xbench presses --server-pid PID [--wineserver-pid PID] "
+                 "[--lengths 1,1000,...] [--presses N] [--shots DIR] [--trace] PROGRAM...\n");
     return 2;
   }
   const std::string mode = argv[1];

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the 32-bit Windows programs and their tests on Debian 12:
-#   tools/build-win32.sh [DIR]     (DIR defaults to build-win32/)
+#   tools/build-win32.sh [DIR [CMAKE OPTION...]]   (DIR defaults to build-win32/)
 # The programs land in DIR/app/fractadd.exe and DIR/app/fractsub.exe.
 # libjpeg (from Debian's own libjpeg-turbo source package) and GoogleTest are
 # built for Windows once and kept in DIR/deps/.
@@ -8,6 +8,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 dir=$(mkdir -p "${1:-$ROOT/build-win32}" && cd "${1:-$ROOT/build-win32}" && pwd)
+[ $# -gt 0 ] && shift
 deps="$dir/deps"
 prefix="$deps/prefix"
 toolchain="$ROOT/cmake/mingw-w64-i686.cmake"
@@ -66,8 +67,8 @@ if [ ! -f "$deps/gtest.done" ]; then
   touch "$deps/gtest.done"
 fi
 
-if [ ! -f "$dir/CMakeCache.txt" ]; then
+if [ ! -f "$dir/CMakeCache.txt" ] || [ $# -gt 0 ]; then
   cmake -S "$ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DFRACTIONS_WIN32_PREFIX="$prefix" >/dev/null
+    -DFRACTIONS_WIN32_PREFIX="$prefix" "$@" >/dev/null
 fi
 cmake --build "$dir" --parallel "$jobs" -- --no-print-directory >/dev/null
