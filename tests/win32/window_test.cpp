@@ -631,25 +631,27 @@ TEST(RussianFaces, EveryFaceOfTheWindowWritesRussian) {
 }
 
 // The group boxes' themed frames are drawn once and kept as their edge
-// bands: what a repaint copies must be what the theme itself draws there,
-// at every size the form takes, and a part that fills its middle (a push
-// button's face) is still drawn whole.
-TEST(ThemedEdges, DrawTheSamePixelsAsTheThemeDirectly) {
+// bands, the buttons' faces whole: what a repaint copies must be what the
+// theme itself draws there, at every size the form takes, in every state.
+TEST(KeptThemedPart, DrawsTheSamePixelsAsTheThemeDirectly) {
   OpenDisplayOnce();
   ASSERT_TRUE(IsThemeActive() && IsAppThemed()) << "the test prefix has no visual style";
   const HTHEME theme = OpenThemeData(nullptr, L"BUTTON");
   ASSERT_NE(theme, nullptr);
   struct Row {
     const char* name;
-    int part;
+    int part, state;
     RECT rc;
   };
   const Row rows[] = {
-      {"the board's frame", BP_GROUPBOX, {0, 8, 880, 345}},
-      {"the board's frame at 150 %", BP_GROUPBOX, {0, 12, 1320, 518}},
-      {"the keypad's frame, off the origin", BP_GROUPBOX, {445, 188, 580, 290}},
-      {"a frame too small for bands", BP_GROUPBOX, {3, 3, 7, 6}},
-      {"a button's face", BP_PUSHBUTTON, {30, 61, 53, 81}},
+      {"the board's frame", BP_GROUPBOX, GBS_NORMAL, {0, 8, 880, 345}},
+      {"the board's frame at 150 %", BP_GROUPBOX, GBS_NORMAL, {0, 12, 1320, 518}},
+      {"the keypad's frame, off the origin", BP_GROUPBOX, GBS_NORMAL, {445, 188, 580, 290}},
+      {"a frame too small for bands", BP_GROUPBOX, GBS_NORMAL, {3, 3, 7, 6}},
+      {"a key's face", BP_PUSHBUTTON, PBS_NORMAL, {30, 61, 53, 81}},
+      {"a key's face, hot", BP_PUSHBUTTON, PBS_HOT, {30, 61, 53, 81}},
+      {"a key's face, pressed", BP_PUSHBUTTON, PBS_PRESSED, {30, 61, 53, 81}},
+      {"a button's face at 200 %", BP_PUSHBUTTON, PBS_PRESSED, {100, 200, 300, 260}},
   };
   const HDC screen = GetDC(nullptr);
   const auto draw = [&](const std::function<void(HDC)>& paint) {
@@ -674,15 +676,16 @@ TEST(ThemedEdges, DrawTheSamePixelsAsTheThemeDirectly) {
     return std::count_if(p.begin(), p.end(),
                          [](std::uint32_t c) { return (c & 0xFFFFFF) != 0xFFFFFF; });
   };
-  widgets::ThemedEdges kept;
+  widgets::KeptThemedPart kept;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto direct =
-        draw([&](HDC dc) { DrawThemeBackground(theme, dc, row.part, 1, &row.rc, nullptr); });
+    const auto direct = draw(
+        [&](HDC dc) { DrawThemeBackground(theme, dc, row.part, row.state, &row.rc, nullptr); });
     ASSERT_TRUE(inked(direct)) << "the theme drew nothing: nothing is tested";
     // Twice: once as it is made, once from what was kept.
     for (int pass = 0; pass < 2; ++pass) {
-      const auto copied = draw([&](HDC dc) { kept.Draw(dc, row.rc, theme, row.part, 1, 1); });
+      const auto copied =
+          draw([&](HDC dc) { kept.Draw(dc, row.rc, theme, row.part, row.state, 1); });
       EXPECT_TRUE(copied == direct) << "pass " << pass;
     }
   }

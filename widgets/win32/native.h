@@ -55,6 +55,7 @@ struct PushButton::Impl : Item {
 
   PushButton& owner;
   Container::Impl& parent;
+  KeptThemedPart themed_faces[3];  // normal, hot and pressed, kept between repaints
 };
 
 struct Form::Impl {
@@ -120,7 +121,7 @@ struct GroupBox::Impl : Item {
   GroupBox& owner;
   Container::Impl& parent;
   Container::Impl container;
-  ThemedEdges themed_frame;  // the themed frame, kept between repaints
+  KeptThemedPart themed_frame;  // the themed frame, kept between repaints
 };
 
 struct Label::Impl : Item {

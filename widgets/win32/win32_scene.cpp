@@ -53,7 +53,7 @@ void DrawRoundFrame(HDC dc, int x, int y, int w, int h, int ellipse, int line, C
   draw(blocks.outline, outline);
 }
 
-void ThemedEdges::Drop() {
+void KeptThemedPart::Drop() {
   for (auto [dc, bitmap, saved] : {std::tuple{rows_dc_, rows_, rows_saved_},
                                    std::tuple{columns_dc_, columns_, columns_saved_}}) {
     if (dc == nullptr) continue;
@@ -64,10 +64,10 @@ void ThemedEdges::Drop() {
   rows_dc_ = columns_dc_ = nullptr;
   rows_ = columns_ = nullptr;
   band_ = 0;
-  direct_ = false;
+  direct_ = whole_ = false;
 }
 
-void ThemedEdges::Build(HDC dc, HTHEME theme, int part, int state) {
+void KeptThemedPart::Build(HDC dc, HTHEME theme, int part, int state) {
   const int w = width_, h = height_;
   // Drawn once whole, in the target's own format, so that the bands are the
   // very pixels a direct drawing gives.
@@ -108,8 +108,14 @@ void ThemedEdges::Build(HDC dc, HTHEME theme, int part, int state) {
   }
   SelectObject(whole_dc, whole);
   if (2 * band >= std::min(w, h)) {
-    direct_ = true;
-  } else if (band > 0) {
+    // It fills its middle: the whole drawing is what is kept.
+    rows_dc_ = whole_dc;
+    rows_ = whole;
+    rows_saved_ = whole_saved;
+    whole_ = true;
+    return;
+  }
+  if (band > 0) {
     const auto keep = [&](int bw, int bh, HDC* out_dc, HBITMAP* out, HGDIOBJ* saved) {
       *out_dc = CreateCompatibleDC(dc);
       *out = CreateCompatibleBitmap(dc, bw, bh);
@@ -128,19 +134,26 @@ void ThemedEdges::Build(HDC dc, HTHEME theme, int part, int state) {
   DeleteDC(whole_dc);
 }
 
-void ThemedEdges::Draw(HDC dc, const RECT& rc, HTHEME theme, int part, int state,
-                       unsigned generation) {
+void KeptThemedPart::Draw(HDC dc, const RECT& rc, HTHEME theme, int part, int state,
+                          unsigned generation) {
   const int w = rc.right - rc.left, h = rc.bottom - rc.top;
   if (w <= 0 || h <= 0) return;
-  if (w != width_ || h != height_ || generation != generation_) {
+  if (w != width_ || h != height_ || part != part_ || state != state_ ||
+      generation != generation_) {
     Drop();
     width_ = w;
     height_ = h;
+    part_ = part;
+    state_ = state;
     generation_ = generation;
     Build(dc, theme, part, state);
   }
   if (direct_) {
     DrawThemeBackground(theme, dc, part, state, &rc, nullptr);
+    return;
+  }
+  if (whole_) {
+    BitBlt(dc, rc.left, rc.top, w, h, rows_dc_, 0, 0, SRCCOPY);
     return;
   }
   const int b = band_;

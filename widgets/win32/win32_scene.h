@@ -43,19 +43,20 @@ class SavedDc {
   int saved_;
 };
 
-// A themed part with nothing inside its edges (a group box's frame), drawn
-// on white once per size and theme and kept as its four edge bands in the
-// screen's format: the theme draws it pixel by pixel, and every press would
-// draw the board's frames again. Where the part reaches into its middle it
-// is simply drawn each time.
-class ThemedEdges {
+// A themed part drawn on white once per size and theme and kept in the
+// screen's format: the theme draws pixel by pixel, and every press would
+// draw the board's frames and the pressed key again. A part with nothing
+// inside its edges (a group box's frame) is kept as its four edge bands
+// only; one that fills its middle (a button's face) is kept whole.
+class KeptThemedPart {
  public:
-  ThemedEdges() = default;
-  ~ThemedEdges() { Drop(); }
-  ThemedEdges(const ThemedEdges&) = delete;
-  ThemedEdges& operator=(const ThemedEdges&) = delete;
+  KeptThemedPart() = default;
+  ~KeptThemedPart() { Drop(); }
+  KeptThemedPart(const KeptThemedPart&) = delete;
+  KeptThemedPart& operator=(const KeptThemedPart&) = delete;
 
-  // Draws the part at `rc`, which the caller has filled white. `generation`
+  // Draws the part in its state at `rc`, which the caller has filled white;
+  // what is kept is drawn anew when any of them changes. `generation`
   // changes whenever the form's theme does.
   void Draw(HDC dc, const RECT& rc, HTHEME theme, int part, int state, unsigned generation);
 
@@ -63,12 +64,13 @@ class ThemedEdges {
   void Build(HDC dc, HTHEME theme, int part, int state);
   void Drop();
 
-  int width_ = -1, height_ = -1;
+  int width_ = -1, height_ = -1, part_ = -1, state_ = -1;
   unsigned generation_ = 0;
-  bool direct_ = false;
-  int band_ = 0;  // how far in from every edge the part draws
+  bool direct_ = false;  // nothing could be kept: drawn each time
+  bool whole_ = false;   // kept whole, in rows_
+  int band_ = 0;         // how far in from every edge the part draws
   // Top and bottom bands stacked (width x 2 band), left and right side by
-  // side (2 band x the height between them).
+  // side (2 band x the height between them); or the whole part in rows_.
   HDC rows_dc_ = nullptr, columns_dc_ = nullptr;
   HBITMAP rows_ = nullptr, columns_ = nullptr;
   HGDIOBJ rows_saved_ = nullptr, columns_saved_ = nullptr;
