@@ -429,7 +429,9 @@ void Form::Impl::OnPaint() {
     IntersectClipRect(back_dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
                       ps.rcPaint.bottom);
   }
+  painting = rects;
   PaintAll(back_dc);
+  painting.clear();
   RestoreDC(back_dc, saved);
   for (const RECT& rc : rects) {
     if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
@@ -441,6 +443,17 @@ void Form::Impl::OnPaint() {
   }
   EndPaint(hwnd, &ps);
   DeleteObject(update);
+}
+
+bool Form::Impl::Damaged(const RECT& rc) const {
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return false;
+  if (painting.empty()) return true;
+  for (const RECT& r : painting) {
+    if (rc.left < r.right && r.left < rc.right && rc.top < r.bottom && r.top < rc.bottom) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void Form::Impl::SetHover(PushButton::Impl* button) {

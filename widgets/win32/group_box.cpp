@@ -6,6 +6,8 @@
 
 #include <vssym32.h>
 
+#include <utility>
+
 #include "fonts.h"
 #include "native.h"
 #include "win32_scene.h"
@@ -54,9 +56,15 @@ GroupBox::Impl::~Impl() {
 void GroupBox::Impl::Paint(HDC dc, POINT origin) {
   const RECT rc = InWindow(origin, owner.Bounds());
   Fill(dc, rc, RGB(255, 255, 255));
-  SelectObject(dc, FontFor(owner.Font()));
-  const std::wstring title = Widen(owner.Title());
-  const int th = LineHeight(dc);
+  const HFONT font = FontFor(owner.Font());
+  std::wstring shown = Widen(owner.Title());
+  if (font != title_font || shown != title) {
+    SelectObject(dc, font);
+    title_font = font;
+    title = std::move(shown);
+    title_size = SIZE{TextExtent(dc, title).cx, LineHeight(dc)};
+  }
+  const int th = title_size.cy;
   // The frame's top line runs through the middle of the title.
   RECT frame = rc;
   frame.top += th / 2;
@@ -64,17 +72,20 @@ void GroupBox::Impl::Paint(HDC dc, POINT origin) {
   COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
   if (theme != nullptr) {
     themed_frame.Draw(dc, frame, theme, BP_GROUPBOX, GBS_NORMAL, parent.form->theme_generation);
-    GetThemeColor(theme, BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR, &text);
   } else {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   }
-  const int tw = TextExtent(dc, title).cx;
   // The title 8 design px in, on a white gap 2 px wider on each side.
   const Scale s = parent.form != nullptr ? parent.form->owner.WindowScale() : Scale{};
   const int tx = rc.left + ScaleValue(8, s), pad = ScaleValue(2, s);
-  Fill(dc, RECT{tx - pad, rc.top, tx + tw + pad, rc.top + th}, RGB(255, 255, 255));
-  SetTextColor(dc, text);
-  TextOutW(dc, tx, rc.top, title.c_str(), static_cast<int>(title.size()));
+  const RECT gap{tx - pad, rc.top, tx + title_size.cx + pad, rc.top + th};
+  if (parent.form == nullptr || parent.form->Damaged(gap)) {
+    Fill(dc, gap, RGB(255, 255, 255));
+    if (theme != nullptr) GetThemeColor(theme, BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR, &text);
+    SelectObject(dc, font);
+    SetTextColor(dc, text);
+    TextOutW(dc, tx, rc.top, title.c_str(), static_cast<int>(title.size()));
+  }
   container.PaintChildren(dc);
 }
 

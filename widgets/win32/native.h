@@ -104,6 +104,12 @@ struct Form::Impl {
   bool down = false;                     // tracking and the pointer is over it
   PushButton::Impl* hover = nullptr;
   bool leave_requested = false;
+  // The update rectangles of the repaint under way, in window pixels; empty
+  // while the whole client area is drawn (WM_PRINTCLIENT, a test).
+  std::vector<RECT> painting;
+  // Whether a rectangle meets what is being repainted: tested here, with no
+  // call into the system, for each control of each container.
+  bool Damaged(const RECT& rc) const;
   int handling = 0;           // depth of messages being handled now
   std::vector<RECT> pending;  // gathered while handling, not yet handed on
   // Where set, every rectangle a repaint puts on the window is added to it
@@ -122,6 +128,11 @@ struct GroupBox::Impl : Item {
   Container::Impl& parent;
   Container::Impl container;
   KeptThemedPart themed_frame;  // the themed frame, kept between repaints
+  // The title as last measured, in this font: a repaint away from the title
+  // neither measures nor draws it.
+  HFONT title_font = nullptr;
+  std::wstring title;
+  SIZE title_size{};
 };
 
 struct Label::Impl : Item {

@@ -182,14 +182,17 @@ void Container::Impl::Invalidate(const Rect& r) const {
 void Container::Impl::PaintChildren(HDC dc) const {
   const POINT o = Origin();
   SavedDc keep(dc);
-  IntersectClipRect(dc, o.x, o.y, o.x + bounds.width, o.y + bounds.height);
+  const RECT inside{o.x, o.y, o.x + bounds.width, o.y + bounds.height};
+  IntersectClipRect(dc, inside.left, inside.top, inside.right, inside.bottom);
   for (bool windowed : {false, true}) {
     for (Item* item : items) {
       if (item->Windowed() != windowed) continue;
       // A press repaints a few small rectangles: what lies outside them is
       // not drawn at all.
-      const RECT rc = InWindow(o, item->Bounds());
-      if (RectVisible(dc, &rc) == FALSE) continue;
+      RECT rc = InWindow(o, item->Bounds());
+      rc = RECT{std::max(rc.left, inside.left), std::max(rc.top, inside.top),
+                std::min(rc.right, inside.right), std::min(rc.bottom, inside.bottom)};
+      if (form != nullptr ? !form->Damaged(rc) : RectVisible(dc, &rc) == FALSE) continue;
       SavedDc each(dc);
       item->Paint(dc, o);
     }
