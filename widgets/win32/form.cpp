@@ -207,13 +207,16 @@ LRESULT CALLBACK Form::Impl::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
   auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
   // A message sent while another is handled (a box opening, a modal loop)
-  // may paint: what was changed so far is handed on first.
-  if (self->handling > 0) self->FlushInvalidations();
+  // may paint: what was changed so far is handed on first, and what it
+  // changes itself as soon as it is done, since the handler it interrupts
+  // may be waiting for that box to close.
+  const bool nested = self->handling > 0;
+  if (nested) self->FlushInvalidations();
   ++self->handling;
   const LRESULT result = self->Handle(message, wparam, lparam);
   // The form may be gone with its window by now.
   self = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self != nullptr && --self->handling == 0) self->FlushInvalidations();
+  if (self != nullptr && (--self->handling == 0 || nested)) self->FlushInvalidations();
   return result;
 }
 
