@@ -6,8 +6,6 @@
 
 #include <vssym32.h>
 
-#include <utility>
-
 #include "fonts.h"
 #include "native.h"
 #include "win32_scene.h"
@@ -57,11 +55,11 @@ void GroupBox::Impl::Paint(HDC dc, POINT origin) {
   const RECT rc = InWindow(origin, owner.Bounds());
   Fill(dc, rc, RGB(255, 255, 255));
   const HFONT font = FontFor(owner.Font());
-  std::wstring shown = Widen(owner.Title());
-  if (font != title_font || shown != title) {
+  if (font != title_font || owner.Title() != title_source) {
     SelectObject(dc, font);
     title_font = font;
-    title = std::move(shown);
+    title_source = owner.Title();
+    title = Widen(title_source);
     title_size = SIZE{TextExtent(dc, title).cx, LineHeight(dc)};
   }
   const int th = title_size.cy;

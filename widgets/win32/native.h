@@ -131,6 +131,7 @@ struct GroupBox::Impl : Item {
   // The title as last measured, in this font: a repaint away from the title
   // neither measures nor draws it.
   HFONT title_font = nullptr;
+  std::string title_source;
   std::wstring title;
   SIZE title_size{};
 };
