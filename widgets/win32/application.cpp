@@ -7,8 +7,6 @@
 
 #include "application.h"
 
-#include <commctrl.h>
-
 #include "error_box.h"
 #include "fonts.h"
 #include "native.h"
@@ -168,8 +166,6 @@ void ApplicationWindow::ActivateForm() {
 
 bool Application::Initialize(const char* program) {
   program_ = program;
-  // Loads common controls 6, which the manifest asks for, before any window.
-  InitCommonControls();
   FormClassName();
   title_ = TitleFromFileName(RunningFileBaseName());
   if (title_.empty()) title_ = program;

@@ -3,6 +3,8 @@
 // and centred on the window that owns it.
 #include "error_box.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -77,10 +79,28 @@ LRESULT CALLBACK CentreOnOwner(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(g_centre_hook, code, wparam, lparam);
 }
 
+// Common controls 6, which the manifest asks for, give the box's button the
+// desktop's visual style; nothing else uses them, so they are loaded when
+// the first box opens, not at every start (XP wants them initialised before
+// a box of theirs is made).
+void LoadCommonControls() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  const HMODULE module = LoadLibraryW(L"comctl32.dll");
+  if (module == nullptr) return;
+  using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto init = reinterpret_cast<InitFn>(
+      reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")));
+  const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  if (init != nullptr) init(&classes);
+}
+
 }  // namespace
 
 void ShowErrorBox(HWND owner, const std::string& caption, const std::string& message) {
   const std::wstring text = FittedForMessageBox(message);
+  LoadCommonControls();
   g_centre_on = owner;
   g_centre_hook = owner != nullptr
                       ? SetWindowsHookExW(WH_CBT, CentreOnOwner, nullptr, GetCurrentThreadId())
