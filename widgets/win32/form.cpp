@@ -358,6 +358,7 @@ void Form::Impl::OnDpiChanged(int dpi, const RECT& suggested) {
       DeleteDC(back_dc);
       back_dc = nullptr;
     }
+    button_faces.clear();  // every key has its new size
     owner.ScaleChanged();
   }
   const SIZE outer =
@@ -383,10 +384,15 @@ void Form::Impl::FitClientArea() {
   }
 }
 
+KeptThemedPart& Form::Impl::ButtonFace(int width, int height, int state) {
+  return button_faces.try_emplace(std::tuple{width, height, state}).first->second;
+}
+
 void Form::Impl::OnThemeChanged() {
   if (theme != nullptr) CloseThemeData(theme);
   theme = nullptr;
   ++theme_generation;
+  button_faces.clear();
   // The themed look only with visual styles on for this program (the
   // manifest's common controls 6 and an active desktop style).
   if (IsThemeActive() && IsAppThemed()) theme = OpenThemeData(hwnd, L"BUTTON");

@@ -8,7 +8,9 @@
 // clang-format on
 #include <uxtheme.h>
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "controls.h"
@@ -55,7 +57,6 @@ struct PushButton::Impl : Item {
 
   PushButton& owner;
   Container::Impl& parent;
-  KeptThemedPart themed_faces[3];  // normal, hot and pressed, kept between repaints
 };
 
 struct Form::Impl {
@@ -97,6 +98,11 @@ struct Form::Impl {
   Container::Impl container;
   HTHEME theme = nullptr;
   unsigned theme_generation = 0;  // counts the theme's changes, for kept drawings
+  // The themed button faces, kept between repaints and shared by every
+  // button of one size in one state: the keypad's twelve keys are one face,
+  // drawn by the theme once.
+  KeptThemedPart& ButtonFace(int width, int height, int state);
+  std::map<std::tuple<int, int, int>, KeptThemedPart> button_faces;
   HDC back_dc = nullptr;
   HBITMAP back_bitmap = nullptr;
   HGDIOBJ back_saved = nullptr;

@@ -64,8 +64,8 @@ void PushButton::Impl::Paint(HDC dc, POINT origin) {
     const int state = pressed ? PBS_PRESSED : hot ? PBS_HOT : PBS_NORMAL;
     // The themed face has soft corners: the white ground shows through.
     Fill(dc, rc, RGB(255, 255, 255));
-    const int kept = pressed ? 2 : hot ? 1 : 0;
-    themed_faces[kept].Draw(dc, rc, theme, BP_PUSHBUTTON, state, form->theme_generation);
+    KeptThemedPart& face = parent.form->ButtonFace(rc.right - rc.left, rc.bottom - rc.top, state);
+    face.Draw(dc, rc, theme, BP_PUSHBUTTON, state, form->theme_generation);
     GetThemeColor(theme, BP_PUSHBUTTON, state, TMT_TEXTCOLOR, &text);
   } else {
     RECT face = rc;
