@@ -632,7 +632,7 @@ TEST(RussianFaces, EveryFaceOfTheWindowWritesRussian) {
 
 // A repaint draws only the controls that meet its rectangles, and a group
 // box's title only where they reach it: repaints in small tiles, over a
-// back buffer spoiled black, must still leave what one full repaint does.
+// window spoiled black, must still leave what one full repaint does.
 TEST_P(MainWindow, TiledRepaintsAddUpToAFullDraw) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
@@ -644,11 +644,12 @@ TEST_P(MainWindow, TiledRepaintsAddUpToAFullDraw) {
   }
   RepaintAll(f);
   const Snapshot full(f);
-  widgets::Form::Impl& native = f.impl();
-  ASSERT_NE(native.back_dc, nullptr);
   const int w = full.Width(), h = full.Height();
   const RECT all{0, 0, w, h};
-  FillRect(native.back_dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  const HDC window_dc = GetDC(hwnd);
+  FillRect(window_dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(hwnd, window_dc);
+  ASSERT_EQ(Snapshot(f).Count(0, 0, w, h, {0, 0, 0}), w * h) << "the window was not spoiled";
   for (int y = 0; y < h; y += 37) {
     for (int x = 0; x < w; x += 53) {
       const RECT tile{x, y, std::min(x + 53, w), std::min(y + 37, h)};

@@ -134,11 +134,6 @@ Form::Impl::~Impl() {
     DestroyWindow(hwnd);
   }
   if (theme != nullptr) CloseThemeData(theme);
-  if (back_dc != nullptr) {
-    SelectObject(back_dc, back_saved);
-    DeleteObject(back_bitmap);
-    DeleteDC(back_dc);
-  }
 }
 
 void Form::ShowCentred() {
@@ -352,12 +347,6 @@ void Form::Impl::OnDpiChanged(int dpi, const RECT& suggested) {
   if (s != owner.scale_) {
     owner.scale_ = s;
     container.bounds = Rect{0, 0, ScaleValue(design_width, s), ScaleValue(design_height, s)};
-    if (back_dc != nullptr) {
-      SelectObject(back_dc, back_saved);
-      DeleteObject(back_bitmap);
-      DeleteDC(back_dc);
-      back_dc = nullptr;
-    }
     button_faces.clear();  // every key has its new size
     owner.ScaleChanged();
   }
@@ -425,31 +414,43 @@ void Form::Impl::OnPaint() {
   PAINTSTRUCT ps;
   const HDC dc = BeginPaint(hwnd, &ps);
   if (rects.empty()) rects.push_back(ps.rcPaint);
-  if (back_dc == nullptr) {
-    // The back buffer is made once, at the size of the fixed client area.
-    back_dc = CreateCompatibleDC(dc);
-    back_bitmap = CreateCompatibleBitmap(dc, container.bounds.width, container.bounds.height);
-    back_saved = SelectObject(back_dc, back_bitmap);
-  }
-  const int saved = SaveDC(back_dc);
-  if (rects.size() > 1) {
-    SelectClipRgn(back_dc, update);
-  } else {
-    IntersectClipRect(back_dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
-                      ps.rcPaint.bottom);
-  }
-  painting = rects;
-  PaintAll(back_dc);
-  painting.clear();
-  RestoreDC(back_dc, saved);
-  for (const RECT& rc : rects) {
-    if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
-    BitBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, back_dc, rc.left, rc.top,
-           SRCCOPY);
-    if (repaint_log != nullptr) {
-      repaint_log->push_back(Rect{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top});
+  // Drawn off the screen, so that nothing flickers, in a buffer the size of
+  // what is repainted and let go of afterwards: a press repaints a key and
+  // the answer, and a buffer of the whole client area would be held for
+  // nothing between repaints (1.3 MB at 100 %, 5 MB at 200 %).
+  const RECT& box = ps.rcPaint;
+  const int bw = box.right - box.left, bh = box.bottom - box.top;
+  const HDC back = bw > 0 && bh > 0 ? CreateCompatibleDC(dc) : nullptr;
+  const HBITMAP bitmap = back != nullptr ? CreateCompatibleBitmap(dc, bw, bh) : nullptr;
+  if (bitmap != nullptr) {
+    const HGDIOBJ saved = SelectObject(back, bitmap);
+    // Window pixels throughout: the buffer's corner is the box's.
+    SetWindowOrgEx(back, box.left, box.top, nullptr);
+    if (rects.size() > 1) {
+      OffsetRgn(update, -box.left, -box.top);  // a clip region is in the buffer's own pixels
+      SelectClipRgn(back, update);
     }
+    painting = rects;
+    PaintAll(back);
+    painting.clear();
+    for (const RECT& rc : rects) {
+      if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
+      BitBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, back, rc.left, rc.top,
+             SRCCOPY);
+      if (repaint_log != nullptr) {
+        repaint_log->push_back(Rect{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top});
+      }
+    }
+    SelectObject(back, saved);
+  } else if (bw > 0 && bh > 0) {
+    // No memory for a buffer: drawn straight on the window, which may
+    // flicker, rather than left unpainted.
+    painting = rects;
+    PaintAll(dc);
+    painting.clear();
   }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  if (back != nullptr) DeleteDC(back);
   EndPaint(hwnd, &ps);
   DeleteObject(update);
 }

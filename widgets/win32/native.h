@@ -103,9 +103,6 @@ struct Form::Impl {
   // drawn by the theme once.
   KeptThemedPart& ButtonFace(int width, int height, int state);
   std::map<std::tuple<int, int, int>, KeptThemedPart> button_faces;
-  HDC back_dc = nullptr;
-  HBITMAP back_bitmap = nullptr;
-  HGDIOBJ back_saved = nullptr;
   PushButton::Impl* tracking = nullptr;  // a press began here, not released yet
   bool down = false;                     // tracking and the pointer is over it
   PushButton::Impl* hover = nullptr;
