@@ -9,6 +9,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "application.h"
@@ -134,6 +135,7 @@ Form::Impl::~Impl() {
     DestroyWindow(hwnd);
   }
   if (theme != nullptr) CloseThemeData(theme);
+  ReleaseBackBuffer();
 }
 
 void Form::ShowCentred() {
@@ -414,21 +416,19 @@ void Form::Impl::OnPaint() {
   PAINTSTRUCT ps;
   const HDC dc = BeginPaint(hwnd, &ps);
   if (rects.empty()) rects.push_back(ps.rcPaint);
-  // Drawn off the screen, so that nothing flickers, in a buffer the size of
-  // what is repainted and let go of afterwards: a press repaints a key and
-  // the answer, and a buffer of the whole client area would be held for
-  // nothing between repaints (1.3 MB at 100 %, 5 MB at 200 %).
+  // Drawn off the screen, so that nothing flickers.
   const RECT& box = ps.rcPaint;
   const int bw = box.right - box.left, bh = box.bottom - box.top;
-  const HDC back = bw > 0 && bh > 0 ? CreateCompatibleDC(dc) : nullptr;
-  const HBITMAP bitmap = back != nullptr ? CreateCompatibleBitmap(dc, bw, bh) : nullptr;
-  if (bitmap != nullptr) {
-    const HGDIOBJ saved = SelectObject(back, bitmap);
+  const HDC back = bw > 0 && bh > 0 ? BackBuffer(dc, bw, bh) : nullptr;
+  if (back != nullptr) {
+    const int saved = SaveDC(back);
     // Window pixels throughout: the buffer's corner is the box's.
     SetWindowOrgEx(back, box.left, box.top, nullptr);
     if (rects.size() > 1) {
       OffsetRgn(update, -box.left, -box.top);  // a clip region is in the buffer's own pixels
       SelectClipRgn(back, update);
+    } else {
+      IntersectClipRect(back, box.left, box.top, box.right, box.bottom);
     }
     painting = rects;
     PaintAll(back);
@@ -441,7 +441,16 @@ void Form::Impl::OnPaint() {
         repaint_log->push_back(Rect{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top});
       }
     }
-    SelectObject(back, saved);
+    RestoreDC(back, saved);
+    // A press's buffer is kept: making one anew costs more than drawing the
+    // press (it spans from the key to the answer, a third of the client
+    // area). One for most of the client area, as the first frame needs, is
+    // let go of: it would be held for nothing (1.3 MB at 100 %, 5 MB at
+    // 200 %).
+    if (std::int64_t{back_size.cx} * back_size.cy >
+        std::int64_t{container.bounds.width} * container.bounds.height / 2) {
+      ReleaseBackBuffer();
+    }
   } else if (bw > 0 && bh > 0) {
     // No memory for a buffer: drawn straight on the window, which may
     // flicker, rather than left unpainted.
@@ -449,10 +458,34 @@ void Form::Impl::OnPaint() {
     PaintAll(dc);
     painting.clear();
   }
-  if (bitmap != nullptr) DeleteObject(bitmap);
-  if (back != nullptr) DeleteDC(back);
   EndPaint(hwnd, &ps);
   DeleteObject(update);
+}
+
+HDC Form::Impl::BackBuffer(HDC target, int width, int height) {
+  if (back_dc != nullptr && back_size.cx >= width && back_size.cy >= height) return back_dc;
+  const SIZE size{std::max(width, static_cast<int>(back_size.cx)),
+                  std::max(height, static_cast<int>(back_size.cy))};
+  ReleaseBackBuffer();
+  back_dc = CreateCompatibleDC(target);
+  back_bitmap = back_dc != nullptr ? CreateCompatibleBitmap(target, size.cx, size.cy) : nullptr;
+  if (back_bitmap == nullptr) {
+    ReleaseBackBuffer();
+    return nullptr;
+  }
+  back_saved = SelectObject(back_dc, back_bitmap);
+  back_size = size;
+  return back_dc;
+}
+
+void Form::Impl::ReleaseBackBuffer() {
+  if (back_dc != nullptr && back_saved != nullptr) SelectObject(back_dc, back_saved);
+  if (back_bitmap != nullptr) DeleteObject(back_bitmap);
+  if (back_dc != nullptr) DeleteDC(back_dc);
+  back_dc = nullptr;
+  back_bitmap = nullptr;
+  back_saved = nullptr;
+  back_size = SIZE{};
 }
 
 bool Form::Impl::Damaged(const RECT& rc) const {

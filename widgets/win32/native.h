@@ -103,6 +103,14 @@ struct Form::Impl {
   // drawn by the theme once.
   KeptThemedPart& ButtonFace(int width, int height, int state);
   std::map<std::tuple<int, int, int>, KeptThemedPart> button_faces;
+  // The repaints' off-screen buffer, at least `width` x `height`, kept
+  // between repaints while it is small; nullptr when there is no memory.
+  HDC BackBuffer(HDC target, int width, int height);
+  void ReleaseBackBuffer();
+  HDC back_dc = nullptr;
+  HBITMAP back_bitmap = nullptr;
+  HGDIOBJ back_saved = nullptr;
+  SIZE back_size{};
   PushButton::Impl* tracking = nullptr;  // a press began here, not released yet
   bool down = false;                     // tracking and the pointer is over it
   PushButton::Impl* hover = nullptr;
