@@ -1,21 +1,27 @@
 #!/usr/bin/env python3
 """End-to-end checks of how fractadd and fractsub start, on a private Xvfb
 with openbox: the files they touch, where many copies started at once land,
-and the picture with and without shared memory.
+the picture with and without shared memory, and the first frame shown in
+one piece.
 
     startup.py CASE PROGRAM ARTIFACT_DIR
 """
 
+import ctypes
 import os
 import re
+import select
+import struct
 import subprocess
 import sys
+import threading
+import time
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (SCREEN_H, SCREEN_W, Desktop, Failure, Image, check, main,  # noqa: E402
-                     wait_for)
+from harness import (SCALE, SCREEN_H, SCREEN_W, Desktop, Failure, Image, Program,  # noqa: E402
+                     check, main, wait_for)
 from e2e import CLIENT_H, CLIENT_W, TITLE, describe_diff, operation, start  # noqa: E402
 
 # Parts of the illustration (at (8, 24) in the outer box, which sits at
@@ -211,10 +217,134 @@ def no_shared_memory(program, artifacts):
     check(diff is None, "the picture differs without shared memory: " + describe_diff(diff))
 
 
+# -- the first frame -------------------------------------------------------
+
+class DamageLog:
+    """Every rectangle the X server draws, as it reports them: one Damage
+    object on the root window in raw-rectangle mode. Under Xvfb nothing is
+    composited and every window draws straight into the screen, so the root's
+    damage is every window's, from the first request of a window created
+    after it on. Read on a thread of its own, stamped as it arrives."""
+
+    EVENT_SIZE = 192  # sizeof(XEvent)
+
+    def __init__(self, display):
+        x11 = ctypes.CDLL("libX11.so.6")
+        damage = ctypes.CDLL("libXdamage.so.1")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for name in ("XDefaultRootWindow",):
+            getattr(x11, name).restype = ctypes.c_ulong
+            getattr(x11, name).argtypes = [ctypes.c_void_p]
+        for name in ("XPending", "XConnectionNumber", "XCloseDisplay"):
+            getattr(x11, name).argtypes = [ctypes.c_void_p]
+        x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                 ctypes.POINTER(ctypes.c_int)]
+        damage.XDamageQueryVersion.argtypes = damage.XDamageQueryExtension.argtypes
+        damage.XDamageCreate.restype = ctypes.c_ulong
+        damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        self.x11 = x11
+        self.dpy = x11.XOpenDisplay(display.encode())
+        check(self.dpy, "cannot open display %s" % display)
+        base, error, major, minor = (ctypes.c_int() for _ in range(4))
+        check(damage.XDamageQueryExtension(self.dpy, ctypes.byref(base), ctypes.byref(error)),
+              "the X server has no DAMAGE extension")
+        damage.XDamageQueryVersion(self.dpy, ctypes.byref(major), ctypes.byref(minor))
+        self.notify = base.value  # XDamageNotify is the extension's first event
+        damage.XDamageCreate(self.dpy, x11.XDefaultRootWindow(self.dpy), 0)  # raw rectangles
+        x11.XSync(self.dpy, 0)
+        self.rects = []  # (monotonic seconds, x, y, w, h)
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._read, daemon=True)
+        self._thread.start()
+
+    def _read(self):
+        fd = self.x11.XConnectionNumber(self.dpy)
+        event = ctypes.create_string_buffer(self.EVENT_SIZE)
+        while not self._stop.is_set():
+            if self.x11.XPending(self.dpy) == 0:
+                select.select([fd], [], [], 0.05)
+                continue
+            self.x11.XNextEvent(self.dpy, event)
+            now = time.monotonic()
+            if struct.unpack_from("i", event.raw)[0] != self.notify:
+                continue
+            # XDamageNotifyEvent on LP64: the area after type, serial,
+            # send_event, display, drawable, damage, level, more, timestamp.
+            x, y, w, h = struct.unpack_from("hhHH", event.raw, 64)
+            self.rects.append((now, x, y, w, h))
+
+    def quiet_for(self, seconds, timeout):
+        """Waits until nothing has been drawn for `seconds`."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            last = self.rects[-1][0] if self.rects else 0
+            if time.monotonic() - last >= seconds:
+                return True
+            time.sleep(0.05)
+        return False
+
+    def close(self):
+        self._stop.set()
+        self._thread.join()
+        self.x11.XCloseDisplay(self.dpy)
+
+
+def first_frame(program, artifacts):
+    """The window's first frame is drawn before it is shown and comes in one
+    piece: the first thing the server draws in the client area is all of it,
+    in one rectangle, and nothing redraws it whole afterwards, a pupil sees
+    no frame being built up."""
+    operation(program)
+    with Desktop(artifacts) as d:
+        # The pointer away from where the window opens: no key lights up.
+        d.move_to(SCREEN_W - 1, SCREEN_H - 1)
+        log = DamageLog(d.display)
+        try:
+            check(log.quiet_for(0.5, 20), "the screen never came to rest before the start")
+            launched = time.monotonic()
+            app = Program(d, program)
+            window = app.wait_for_window()
+            check(log.quiet_for(0.5, 20), "the screen never came to rest")
+            g = d.geometry(window)
+            rects = [r for r in log.rects if r[0] >= launched]
+        finally:
+            log.close()
+        client = (g["x"], g["y"], g["w"], g["h"])
+        check((g["w"], g["h"]) == (CLIENT_W * SCALE, CLIENT_H * SCALE),
+              "the client area is %dx%d" % (g["w"], g["h"]))
+
+        def meets(r):
+            return (r[1] < client[0] + client[2] and client[0] < r[1] + r[3]
+                    and r[2] < client[1] + client[3] and client[1] < r[2] + r[4])
+        inside = [r for r in rects if meets(r)]
+        with open(os.path.join(artifacts, "damage.txt"), "w") as f:
+            f.write("client area %d,%d %dx%d\n" % client)
+            for t, x, y, w, h in rects:
+                f.write("%8.2f ms  %d,%d %dx%d%s\n" % ((t - launched) * 1000, x, y, w, h,
+                                                     "  in the client area" if meets((t, x, y, w, h))
+                                                     else ""))
+        check(inside, "nothing was drawn in the client area")
+        first = inside[0][1:]
+        check(first == client, "the first drawing in the client area was %dx%d at (%d, %d), "
+              "not the whole %dx%d area at (%d, %d): the frame was built up on the screen "
+              "(%d rectangles in all, see damage.txt)"
+              % (first[2], first[3], first[0], first[1], client[2], client[3], client[0],
+                 client[1], len(inside)))
+        whole_again = [r for r in inside[1:] if r[1:] == client]
+        check(not whole_again, "the whole client area was drawn %d more times after the first "
+              "frame (see damage.txt)" % len(whole_again))
+        app.process.terminate()
+        app.wait_exit()
+
+
 CASES = {
     "files": files,
     "many_copies": many_copies,
     "no_shared_memory": no_shared_memory,
+    "first_frame": first_frame,
 }
 
 if __name__ == "__main__":

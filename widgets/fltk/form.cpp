@@ -129,7 +129,12 @@ void Form::ShowCentred() {
   // Hold the window manager off while the window is created and mapped, so
   // it takes the window on with the frame and stacking asked for here.
   XGrabServer(fl_display);
+  // Without a box FLTK gives the window no background: the server would
+  // fill the client area white at the map, and the first thing on the
+  // screen would be that blank before the frame's copy.
+  win.box(FL_NO_BOX);
   win.show();
+  win.box(FL_FLAT_BOX);
   const Window xid = fl_xid(&win);
   x11::SetDialogFrame(xid);
   x11::SetInitialAbove(xid);
