@@ -148,6 +148,10 @@ class Snapshot {
     GdiFlush();
     const auto* p = static_cast<const unsigned char*>(bits);
     pixels_.assign(p, p + static_cast<std::size_t>(w_) * h_ * 4);
+    // The fourth byte of a 32-bit BI_RGB pixel is unused: the theme leaves
+    // values there that no screen shows, and a part it draws straight away
+    // leaves other ones than the same part copied from what was kept.
+    for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 0;
     SelectObject(mem, saved);
     DeleteDC(mem);
     DeleteObject(dib);

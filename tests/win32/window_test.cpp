@@ -714,23 +714,33 @@ TEST(KeptThemedPart, DrawsTheSamePixelsAsTheThemeDirectly) {
                          [](std::uint32_t c) { return (c & 0xFFFFFF) != 0xFFFFFF; });
   };
   widgets::KeptThemedPart kept;
+  bool keep_between = false;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const auto direct = draw(
         [&](HDC dc) { DrawThemeBackground(theme, dc, row.part, row.state, &row.rc, nullptr); });
     ASSERT_TRUE(inked(direct)) << "the theme drew nothing: nothing is tested";
-    // Twice: once as it is made, once from what was kept.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Three times: drawn by the theme at once and left to keep; then kept,
+    // every other row in between (as after a first frame), the others by
+    // the next drawing itself; then from what was kept.
+    keep_between = !keep_between;
+    for (int pass = 0; pass < 3; ++pass) {
+      bool left = false;
       const auto copied =
-          draw([&](HDC dc) { kept.Draw(dc, row.rc, theme, row.part, row.state, 1); });
+          draw([&](HDC dc) { left = kept.Draw(dc, row.rc, theme, row.part, row.state, 1); });
       EXPECT_TRUE(copied == direct) << "pass " << pass;
+      EXPECT_EQ(left, pass == 0) << "pass " << pass;
+      if (pass == 0 && keep_between) kept.Keep(screen, theme);
     }
   }
   // A new theme generation draws anew rather than from the kept bands.
   const RECT rc{0, 0, 880, 337};
   const auto direct =
       draw([&](HDC dc) { DrawThemeBackground(theme, dc, BP_GROUPBOX, 1, &rc, nullptr); });
-  EXPECT_TRUE(draw([&](HDC dc) { kept.Draw(dc, rc, theme, BP_GROUPBOX, 1, 2); }) == direct);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_TRUE(draw([&](HDC dc) { kept.Draw(dc, rc, theme, BP_GROUPBOX, 1, 2); }) == direct)
+        << "pass " << pass;
+  }
   ReleaseDC(nullptr, screen);
   CloseThemeData(theme);
 }

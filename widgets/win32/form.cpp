@@ -30,6 +30,7 @@ constexpr UINT kDpiChanged = 0x02E0;
 // Posted to itself when something minimised or maximised the form directly:
 // the state is undone once the change is complete.
 constexpr UINT kUndoWindowState = WM_APP + 1;
+constexpr UINT kKeepThemedParts = WM_APP + 2;
 
 int Centre(int desktop, int outer) {
   return std::max(0, (desktop - outer) / 2);
@@ -325,6 +326,9 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         PostMessageW(hwnd, kUndoWindowState, 0, 0);
       }
       break;
+    case kKeepThemedParts:
+      KeepThemedParts();
+      return 0;
     case kUndoWindowState:
       // Minimised directly, the form would be stranded without a taskbar
       // entry: the program is minimised instead. Maximised directly, it goes
@@ -460,6 +464,18 @@ void Form::Impl::OnPaint() {
   }
   EndPaint(hwnd, &ps);
   DeleteObject(update);
+  if (keep_themed_parts) PostMessageW(hwnd, kKeepThemedParts, 0, 0);
+}
+
+void Form::Impl::KeepThemedParts() {
+  if (!keep_themed_parts) return;
+  keep_themed_parts = false;
+  if (theme == nullptr) return;
+  // In the window's own format, as the repaints' buffers are.
+  const HDC dc = GetDC(hwnd);
+  for (auto& face : button_faces) face.second.Keep(dc, theme);
+  container.KeepThemedParts(dc, theme);
+  ReleaseDC(hwnd, dc);
 }
 
 HDC Form::Impl::BackBuffer(HDC target, int width, int height) {

@@ -69,7 +69,10 @@ void GroupBox::Impl::Paint(HDC dc, POINT origin) {
   const HTHEME theme = parent.form != nullptr ? parent.form->theme : nullptr;
   COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
   if (theme != nullptr) {
-    themed_frame.Draw(dc, frame, theme, BP_GROUPBOX, GBS_NORMAL, parent.form->theme_generation);
+    if (themed_frame.Draw(dc, frame, theme, BP_GROUPBOX, GBS_NORMAL,
+                          parent.form->theme_generation)) {
+      parent.form->keep_themed_parts = true;
+    }
   } else {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   }

@@ -45,6 +45,8 @@ struct Container::Impl {
   void PaintChildren(HDC dc) const;
   // The button under a point in window pixels, if any.
   PushButton::Impl* ButtonAt(POINT p) const;
+  // Keeps the themed frames its group boxes drew straight away.
+  void KeepThemedParts(HDC dc, HTHEME theme) const;
 };
 
 struct PushButton::Impl : Item {
@@ -103,6 +105,10 @@ struct Form::Impl {
   // drawn by the theme once.
   KeptThemedPart& ButtonFace(int width, int height, int state);
   std::map<std::tuple<int, int, int>, KeptThemedPart> button_faces;
+  // Set when a repaint drew themed parts straight away: they are kept once
+  // the frame is on the screen, from a message posted after it.
+  bool keep_themed_parts = false;
+  void KeepThemedParts();
   // The repaints' off-screen buffer, at least `width` x `height`, kept
   // between repaints while it is small; nullptr when there is no memory.
   HDC BackBuffer(HDC target, int width, int height);

@@ -65,7 +65,9 @@ void PushButton::Impl::Paint(HDC dc, POINT origin) {
     // The themed face has soft corners: the white ground shows through.
     Fill(dc, rc, RGB(255, 255, 255));
     KeptThemedPart& face = parent.form->ButtonFace(rc.right - rc.left, rc.bottom - rc.top, state);
-    face.Draw(dc, rc, theme, BP_PUSHBUTTON, state, form->theme_generation);
+    if (face.Draw(dc, rc, theme, BP_PUSHBUTTON, state, form->theme_generation)) {
+      parent.form->keep_themed_parts = true;
+    }
     GetThemeColor(theme, BP_PUSHBUTTON, state, TMT_TEXTCOLOR, &text);
   } else {
     RECT face = rc;

@@ -64,7 +64,7 @@ void KeptThemedPart::Drop() {
   rows_dc_ = columns_dc_ = nullptr;
   rows_ = columns_ = nullptr;
   band_ = 0;
-  direct_ = whole_ = false;
+  direct_ = whole_ = unkept_ = false;
 }
 
 void KeptThemedPart::Build(HDC dc, HTHEME theme, int part, int state) {
@@ -134,10 +134,10 @@ void KeptThemedPart::Build(HDC dc, HTHEME theme, int part, int state) {
   DeleteDC(whole_dc);
 }
 
-void KeptThemedPart::Draw(HDC dc, const RECT& rc, HTHEME theme, int part, int state,
+bool KeptThemedPart::Draw(HDC dc, const RECT& rc, HTHEME theme, int part, int state,
                           unsigned generation) {
   const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return false;
   if (w != width_ || h != height_ || part != part_ || state != state_ ||
       generation != generation_) {
     Drop();
@@ -146,22 +146,32 @@ void KeptThemedPart::Draw(HDC dc, const RECT& rc, HTHEME theme, int part, int st
     part_ = part;
     state_ = state;
     generation_ = generation;
-    Build(dc, theme, part, state);
+    unkept_ = true;
+    DrawThemeBackground(theme, dc, part, state, &rc, nullptr);
+    return true;
   }
+  Keep(dc, theme);
   if (direct_) {
     DrawThemeBackground(theme, dc, part, state, &rc, nullptr);
-    return;
+    return false;
   }
   if (whole_) {
     BitBlt(dc, rc.left, rc.top, w, h, rows_dc_, 0, 0, SRCCOPY);
-    return;
+    return false;
   }
   const int b = band_;
-  if (b == 0) return;
+  if (b == 0) return false;
   BitBlt(dc, rc.left, rc.top, w, b, rows_dc_, 0, 0, SRCCOPY);
   BitBlt(dc, rc.left, rc.bottom - b, w, b, rows_dc_, 0, b, SRCCOPY);
   BitBlt(dc, rc.left, rc.top + b, b, h - 2 * b, columns_dc_, 0, 0, SRCCOPY);
   BitBlt(dc, rc.right - b, rc.top + b, b, h - 2 * b, columns_dc_, b, 0, SRCCOPY);
+  return false;
+}
+
+void KeptThemedPart::Keep(HDC dc, HTHEME theme) {
+  if (!unkept_) return;
+  unkept_ = false;
+  Build(dc, theme, part_, state_);
 }
 
 POINT Container::Impl::Origin() const {
@@ -196,6 +206,15 @@ void Container::Impl::PaintChildren(HDC dc) const {
       SavedDc each(dc);
       item->Paint(dc, o);
     }
+  }
+}
+
+void Container::Impl::KeepThemedParts(HDC dc, HTHEME theme) const {
+  for (Item* item : items) {
+    if (!item->Windowed()) continue;
+    auto* box = static_cast<GroupBox::Impl*>(item);
+    box->themed_frame.Keep(dc, theme);
+    box->container.KeepThemedParts(dc, theme);
   }
 }
 

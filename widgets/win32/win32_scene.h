@@ -57,8 +57,13 @@ class KeptThemedPart {
 
   // Draws the part in its state at `rc`, which the caller has filled white;
   // what is kept is drawn anew when any of them changes. `generation`
-  // changes whenever the form's theme does.
-  void Draw(HDC dc, const RECT& rc, HTHEME theme, int part, int state, unsigned generation);
+  // changes whenever the form's theme does. The first time, the theme draws
+  // it straight away and nothing is kept yet, so that a first frame is not
+  // held up drawing each part twice: true then, and Keep (or the next Draw)
+  // keeps it.
+  bool Draw(HDC dc, const RECT& rc, HTHEME theme, int part, int state, unsigned generation);
+  // Keeps what the last Draw left to keep, in the format of `dc`'s bitmaps.
+  void Keep(HDC dc, HTHEME theme);
 
  private:
   void Build(HDC dc, HTHEME theme, int part, int state);
@@ -67,6 +72,7 @@ class KeptThemedPart {
   int width_ = -1, height_ = -1, part_ = -1, state_ = -1;
   unsigned generation_ = 0;
   bool direct_ = false;  // nothing could be kept: drawn each time
+  bool unkept_ = false;  // drawn once by the theme, not kept yet
   bool whole_ = false;   // kept whole, in rows_
   int band_ = 0;         // how far in from every edge the part draws
   // Top and bottom bands stacked (width x 2 band), left and right side by
