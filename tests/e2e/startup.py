@@ -316,15 +316,17 @@ def first_frame(program, artifacts):
         check((g["w"], g["h"]) == (CLIENT_W * SCALE, CLIENT_H * SCALE),
               "the client area is %dx%d" % (g["w"], g["h"]))
 
-        def meets(r):
-            return (r[1] < client[0] + client[2] and client[0] < r[1] + r[3]
-                    and r[2] < client[1] + client[3] and client[1] < r[2] + r[4])
-        inside = [r for r in rects if meets(r)]
+        # Drawing in the window is clipped to it: what reaches past the client
+        # area is another window's, the root's or the frame's.
+        def within(r):
+            return (client[0] <= r[1] and r[1] + r[3] <= client[0] + client[2]
+                    and client[1] <= r[2] and r[2] + r[4] <= client[1] + client[3])
+        inside = [r for r in rects if within(r)]
         with open(os.path.join(artifacts, "damage.txt"), "w") as f:
             f.write("client area %d,%d %dx%d\n" % client)
             for t, x, y, w, h in rects:
                 f.write("%8.2f ms  %d,%d %dx%d%s\n" % ((t - launched) * 1000, x, y, w, h,
-                                                     "  in the client area" if meets((t, x, y, w, h))
+                                                     "  in the client area" if within((t, x, y, w, h))
                                                      else ""))
         check(inside, "nothing was drawn in the client area")
         first = inside[0][1:]
