@@ -441,9 +441,6 @@ void Form::Impl::OnPaint() {
       if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
       BitBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, back, rc.left, rc.top,
              SRCCOPY);
-      if (repaint_log != nullptr) {
-        repaint_log->push_back(Rect{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top});
-      }
     }
     RestoreDC(back, saved);
     // A press's buffer is kept: making one anew costs more than drawing the
@@ -461,6 +458,12 @@ void Form::Impl::OnPaint() {
     painting = rects;
     PaintAll(dc);
     painting.clear();
+  }
+  if (repaint_log != nullptr && bw > 0 && bh > 0) {
+    for (const RECT& rc : rects) {
+      if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
+      repaint_log->push_back(Rect{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top});
+    }
   }
   EndPaint(hwnd, &ps);
   DeleteObject(update);
