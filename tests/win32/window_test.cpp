@@ -494,6 +494,31 @@ TEST_P(MainWindow, MinimiseAndRestoreAreTheProgramsAsAWhole) {
   }
 }
 
+// A hidden form asks for no repaints (it is painted whole when shown), so
+// what changes while the program is minimised must all be there, and only
+// that, once it is restored: the same pixels as a full repaint.
+TEST_P(MainWindow, ChangesWhileMinimisedShowOnRestore) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const HWND form = Handle(f);
+  const Snapshot before(f);
+  SendMessageW(form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Pump();
+  ASSERT_FALSE(IsWindowVisible(form));
+  // Two digits and a check: the answer, its verdict and the error counter.
+  for (const widgets::PushButton* key : {f.SpeedButton33, f.SpeedButton32, f.SpeedButton38}) {
+    Press(f, *key);
+  }
+  SendMessageW(form, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Pump();
+  ASSERT_TRUE(IsWindowVisible(form));
+  const Snapshot restored(f);
+  EXPECT_FALSE(restored.SameAs(before)) << "the presses changed nothing";
+  RepaintAll(f);
+  EXPECT_TRUE(restored.SameAs(Snapshot(f)))
+      << "the restored window is not what a full repaint draws";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
                          ::testing::Values(Operation::Addition, Operation::Subtraction),
                          [](const auto& info) { return Name(info.param); });
