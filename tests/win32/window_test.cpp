@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "integer_text.h"
+#include "resources.h"
 #include "window_fixture.h"
 #include "window_test_cases.h"
 
@@ -492,6 +493,32 @@ TEST_P(MainWindow, MinimiseAndRestoreAreTheProgramsAsAWhole) {
       // with other tests' windows on the same display: not checked.
     }
   }
+}
+
+// The picture is decoded on a worker thread from the moment the control is
+// made. A damaged one leaves the control white at its first paint; a
+// control dropped before any paint waits for its worker and goes cleanly.
+TEST(Illustration, DamagedIsWhiteAndUnpaintedGoesCleanly) {
+  OpenDisplayOnce();
+  const widgets::JpegPair whole{kIllustrationJpeg, kIllustrationJpeg_size, kIllustration2xJpeg,
+                                kIllustration2xJpeg_size};
+  for (int i = 0; i < 10; ++i) {
+    widgets::Form dropped(100, 100, "dropped");
+    dropped.Add<widgets::JpegImage>(widgets::Rect{0, 0, 741, 250}, whole, dropped.WindowScale());
+  }
+  // Cut after a third: the header reads, the rows do not.
+  const std::vector<unsigned char> cut(kIllustrationJpeg,
+                                       kIllustrationJpeg + kIllustrationJpeg_size / 3);
+  const widgets::JpegPair damaged{cut.data(), cut.size(), cut.data(), cut.size()};
+  widgets::Form form(761, 270, "damaged");
+  const widgets::Scale s = form.WindowScale();
+  const widgets::Rect r = widgets::ScaleRect({10, 10, 741, 250}, s);
+  const widgets::JpegImage* image = form.Add<widgets::JpegImage>(r, damaged, s);
+  form.ShowCentred();
+  ShowPending(form);
+  EXPECT_EQ(image->DecodeCount(), 1);
+  const Snapshot shot(form);
+  EXPECT_EQ(shot.Count(r, {255, 255, 255}), r.width * r.height);
 }
 
 // A hidden form asks for no repaints (it is painted whole when shown), so

@@ -1,6 +1,9 @@
 // The illustration on Win32: the header is read when the control is built,
-// the pixels decoded at the first paint into a DIB, copied once into a
-// bitmap of the screen's format that every later paint copies from.
+// and from then on a worker thread decodes the pixels into a DIB and copies
+// them once into a bitmap of the screen's format, which every paint copies
+// from.
+#include <process.h>
+
 #include <algorithm>
 
 #include "jpeg.h"
@@ -19,6 +22,7 @@ void JpegImage::SetGeometry(const Rect& bounds, Scale s) {
   impl_->Release();
   impl_->bounds = bounds;
   impl_->picture = ChooseScaledJpeg(s, picture_);
+  impl_->StartDecoding();
   impl_->parent.Invalidate(bounds);
 }
 
@@ -31,6 +35,7 @@ JpegImage::Impl::Impl(JpegImage& owner, Container::Impl& parent, Rect bounds,
     : owner(owner), parent(parent), bounds(bounds), picture(picture) {
   parent.Add(this);
   parent.Invalidate(bounds);
+  StartDecoding();
 }
 
 JpegImage::Impl::~Impl() {
@@ -38,7 +43,88 @@ JpegImage::Impl::~Impl() {
   Release();
 }
 
+namespace {
+
+// Copies a decoded DIB into a new bitmap of the screen's own format, made
+// once: a DIB would be converted again at every paint. The picture is cut to
+// the control (libjpeg's scaled sizes round up), on white where it is
+// smaller (above 4x). Null if no bitmap can be had.
+HBITMAP InScreenFormat(HBITMAP dib, int width, int height, int picture_width, int picture_height) {
+  const HDC screen = GetDC(nullptr);
+  const HBITMAP ddb = CreateCompatibleBitmap(screen, width, height);
+  const HDC to = CreateCompatibleDC(screen);
+  const HDC from = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  if (ddb != nullptr && to != nullptr && from != nullptr) {
+    const HGDIOBJ to_saved = SelectObject(to, ddb);
+    const HGDIOBJ from_saved = SelectObject(from, dib);
+    PatBlt(to, 0, 0, width, height, WHITENESS);
+    BitBlt(to, 0, 0, std::min(width, picture_width), std::min(height, picture_height), from, 0, 0,
+           SRCCOPY);
+    SelectObject(from, from_saved);
+    SelectObject(to, to_saved);
+    GdiFlush();
+  }
+  if (from != nullptr) DeleteDC(from);
+  if (to != nullptr) DeleteDC(to);
+  return ddb;
+}
+
+// The worker: libjpeg straight into the DIB's bits (blue, green, red,
+// spare: the shared BGRX decoder's layout), then the copy in the screen's
+// format. It touches nothing else, and only its own device contexts.
+unsigned __stdcall DecodeInto(void* arg) {
+  auto* self = static_cast<JpegImage::Impl*>(arg);
+  const JpegChoice& p = self->picture;
+  if (!DecodeJpegBgrx(p.data, p.size, p.width, p.height,
+                      static_cast<unsigned char*>(self->decoded_bits),
+                      static_cast<std::size_t>(p.width) * 4, p.eighths)) {
+    return 0;
+  }
+  self->decoded_ok = true;
+  if (const HBITMAP ddb = InScreenFormat(self->decoded, self->bounds.width, self->bounds.height,
+                                         p.width, p.height)) {
+    DeleteObject(self->decoded);
+    self->decoded = ddb;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void JpegImage::Impl::StartDecoding() {
+  if (!picture.ok || picture.width <= 0 || picture.height <= 0) return;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = picture.width;
+  bi.bmiHeader.biHeight = -picture.height;  // top-down rows, as libjpeg gives them
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  decoded = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &decoded_bits, nullptr, 0);
+  if (decoded == nullptr) return;
+  decoded_ok = false;
+  // The form goes on building its other controls and showing its window
+  // meanwhile: under Wine that is a long wait on the Wine server. The C
+  // runtime's own thread start, since libjpeg calls into it.
+  worker = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, DecodeInto, this, 0, nullptr));
+  if (worker == nullptr) DecodeInto(this);  // no thread to be had: decoded here
+}
+
+bool JpegImage::Impl::FinishDecoding() {
+  if (worker != nullptr) {
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+    worker = nullptr;
+  }
+  return decoded != nullptr && decoded_ok;
+}
+
 void JpegImage::Impl::Release() {
+  FinishDecoding();
+  if (decoded != nullptr) DeleteObject(decoded);
+  decoded = nullptr;
+  decoded_bits = nullptr;
   if (image_dc != nullptr) {
     SelectObject(image_dc, image_saved);
     DeleteDC(image_dc);
@@ -52,53 +138,17 @@ void JpegImage::Impl::Release() {
 void JpegImage::Impl::Paint(HDC dc, POINT origin) {
   const RECT rc = InWindow(origin, bounds);
   if (!tried) {
-    // Decoded once, at the first paint, by libjpeg straight into a 32-bit
-    // DIB (blue, green, red, spare: the shared BGRX decoder's layout).
+    // Decoded and put in the screen's format since the control was made.
     tried = true;
     owner.NoteDecoded();
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = picture.width;
-    bi.bmiHeader.biHeight = -picture.height;  // top-down rows, as libjpeg gives them
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    if (picture.ok && picture.width > 0 && picture.height > 0) {
-      image = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    }
-    if (image != nullptr &&
-        !DecodeJpegBgrx(picture.data, picture.size, picture.width, picture.height,
-                        static_cast<unsigned char*>(bits),
-                        static_cast<std::size_t>(picture.width) * 4, picture.eighths)) {
-      DeleteObject(image);
-      image = nullptr;
-    }
-    if (image != nullptr) {
-      GdiFlush();
+    if (FinishDecoding()) {
+      image = decoded;
       image_dc = CreateCompatibleDC(dc);
-      // Kept in the screen's own format, made once: a DIB would be converted
-      // again at every paint.
-      const HDC screen = GetDC(nullptr);
-      const HBITMAP ddb = CreateCompatibleBitmap(screen, bounds.width, bounds.height);
-      ReleaseDC(nullptr, screen);
-      if (ddb != nullptr) {
-        const HDC dib_dc = CreateCompatibleDC(dc);
-        const HGDIOBJ dib_saved = SelectObject(dib_dc, image);
-        image_saved = SelectObject(image_dc, ddb);
-        // The picture cut to the control (libjpeg's scaled sizes round up),
-        // on white where it is smaller (above 4x).
-        PatBlt(image_dc, 0, 0, bounds.width, bounds.height, WHITENESS);
-        BitBlt(image_dc, 0, 0, std::min(bounds.width, picture.width),
-               std::min(bounds.height, picture.height), dib_dc, 0, 0, SRCCOPY);
-        SelectObject(dib_dc, dib_saved);
-        DeleteDC(dib_dc);
-        DeleteObject(image);
-        image = ddb;
-      } else {
-        image_saved = SelectObject(image_dc, image);
-      }
+      image_saved = SelectObject(image_dc, image);
+    } else if (decoded != nullptr) {
+      DeleteObject(decoded);  // damaged: the control stays white
     }
+    decoded = nullptr;
   }
   if (image_dc != nullptr) {
     // Only the part the repaint needs: a press uncovers a few digits of it.
