@@ -487,8 +487,16 @@ void Form::Impl::KeepThemedParts() {
 
 HDC Form::Impl::BackBuffer(HDC target, int width, int height) {
   if (back_dc != nullptr && back_size.cx >= width && back_size.cy >= height) return back_dc;
-  const SIZE size{std::max(width, static_cast<int>(back_size.cx)),
-                  std::max(height, static_cast<int>(back_size.cy))};
+  // A press's repaint widens with the answer, a digit at a time: a buffer
+  // made to measure was made anew at every press (0.3 ms of it under Wine,
+  // most of that the new memory's first touch). One that grows by half
+  // again, up to the client area, is made a few times in all.
+  const auto grown = [](int needed, LONG kept, int most) {
+    if (needed <= kept) return static_cast<int>(kept);
+    return std::max(needed, std::min(static_cast<int>(kept + kept / 2), most));
+  };
+  const SIZE size{grown(width, back_size.cx, container.bounds.width),
+                  grown(height, back_size.cy, container.bounds.height)};
   ReleaseBackBuffer();
   back_dc = CreateCompatibleDC(target);
   back_bitmap = back_dc != nullptr ? CreateCompatibleBitmap(target, size.cx, size.cy) : nullptr;
