@@ -152,14 +152,16 @@ void Form::ShowCentred() {
       GetSystemMetrics(SM_YVIRTUALSCREEN) + Centre(GetSystemMetrics(SM_CYVIRTUALSCREEN), height);
   SetWindowPos(win.hwnd, stay_on_top_ ? HWND_TOPMOST : HWND_NOTOPMOST, left, top, 0, 0,
                SWP_NOSIZE | SWP_NOACTIVATE);
-  // The main form's taskbar entry, the application window, shows with it.
+  ShowWindow(win.hwnd, SW_SHOWNORMAL);
+  SetForegroundWindow(win.hwnd);
+  UpdateWindow(win.hwnd);
+  // The main form's taskbar entry, the application window, shows with it:
+  // right after its first frame, which showing it first held up (2-16 ms
+  // under Wine).
   const HWND application = TheApplicationWindow().hwnd;
   if (application != nullptr && Application::Instance().MainForm() == this) {
     ShowWindow(application, SW_SHOWNOACTIVATE);
   }
-  ShowWindow(win.hwnd, SW_SHOWNORMAL);
-  SetForegroundWindow(win.hwnd);
-  UpdateWindow(win.hwnd);
 }
 
 bool Form::Shown() const {
