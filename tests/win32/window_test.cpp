@@ -495,9 +495,9 @@ TEST_P(MainWindow, MinimiseAndRestoreAreTheProgramsAsAWhole) {
   }
 }
 
-// The picture is decoded on a worker thread from the moment the control is
-// made. A damaged one leaves the control white at its first paint; a
-// control dropped before any paint waits for its worker and goes cleanly.
+// The picture is decoded at the first paint, a band at a time: a damaged one
+// leaves the control white, with no rows of it drawn; a control dropped
+// before any paint goes cleanly.
 TEST(Illustration, DamagedIsWhiteAndUnpaintedGoesCleanly) {
   OpenDisplayOnce();
   const widgets::JpegPair whole{kIllustrationJpeg, kIllustrationJpeg_size, kIllustration2xJpeg,

@@ -176,13 +176,11 @@ struct Shape::Impl : Item {
 struct JpegImage::Impl : Item {
   Impl(JpegImage& owner, Container::Impl& parent, Rect bounds, const JpegChoice& picture);
   ~Impl() override;
-  // Starts decoding `picture` into a new DIB on a worker thread (here, if
-  // no thread can be had).
-  void StartDecoding();
-  // Waits for the worker; true if it decoded the picture into `decoded`.
-  bool FinishDecoding();
   // Drops the decoded picture: the next paint decodes it again.
   void Release();
+  // Decodes the picture into `image`, in the format of the screen; leaves
+  // none if the data is damaged.
+  void Decode(HDC dc);
   void Paint(HDC dc, POINT origin) override;
   Rect Bounds() const override { return bounds; }
 
@@ -194,13 +192,6 @@ struct JpegImage::Impl : Item {
   HDC image_dc = nullptr;  // holds the decoded picture in the screen's format
   HBITMAP image = nullptr;
   HGDIOBJ image_saved = nullptr;
-  // The worker decoding the picture, from the control's making to its first
-  // paint: the 32-bit DIB it decodes into, then the bitmap in the screen's
-  // format it copies that into (the DIB where none could be made).
-  HANDLE worker = nullptr;
-  HBITMAP decoded = nullptr;
-  void* decoded_bits = nullptr;
-  bool decoded_ok = false;
 };
 
 // The window class of the form, registered once.
