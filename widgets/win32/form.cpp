@@ -224,7 +224,7 @@ void Form::Impl::Invalidate(const RECT& rc) {
   if (rc.right <= rc.left || rc.bottom <= rc.top) return;
   // A hidden form is painted whole when it is shown: each invalidation is a
   // call to the window system (a round trip to the Wine server, 0.2-0.5 ms),
-  // and building the form and its first task made about a hundred of them.
+  // and building the form and its first task made 120-130 of them.
   if (hwnd == nullptr || IsWindowVisible(hwnd) == FALSE) return;
   if (handling == 0) {
     InvalidateRect(hwnd, &rc, FALSE);

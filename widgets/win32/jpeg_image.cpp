@@ -51,19 +51,15 @@ void JpegImage::Impl::Release() {
   tried = false;
 }
 
-void JpegImage::Impl::Decode(HDC dc) {
-  if (!picture.ok || picture.width <= 0 || picture.height <= 0) return;
+bool JpegImage::Impl::Decode(HDC dc) {
+  if (!picture.ok || picture.width <= 0 || picture.height <= 0) return false;
   // Kept in the screen's own format, made once: a DIB would be converted
   // again at every paint.
   const HDC screen = GetDC(nullptr);
   image = CreateCompatibleBitmap(screen, bounds.width, bounds.height);
   ReleaseDC(nullptr, screen);
   image_dc = image != nullptr ? CreateCompatibleDC(dc) : nullptr;
-  if (image_dc == nullptr) {
-    Release();
-    tried = true;
-    return;
-  }
+  if (image_dc == nullptr) return false;
   image_saved = SelectObject(image_dc, image);
   // White where the picture is smaller than the control (above 4x); where it
   // is larger (libjpeg's scaled sizes round up) the bitmap cuts it.
@@ -84,7 +80,7 @@ void JpegImage::Impl::Decode(HDC dc) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
-  const bool ok = DecodeJpegBgrxBands(
+  return DecodeJpegBgrxBands(
       picture.data, picture.size, picture.width, picture.height, band.data(), stride, band_rows,
       [&](int first, int rows) {
         bi.bmiHeader.biHeight = -rows;  // top-down, as libjpeg gives them
@@ -93,10 +89,6 @@ void JpegImage::Impl::Decode(HDC dc) {
                           &bi, DIB_RGB_COLORS);
       },
       picture.eighths);
-  if (!ok) {
-    Release();  // damaged: the control stays white
-    tried = true;
-  }
 }
 
 void JpegImage::Impl::Paint(HDC dc, POINT origin) {
@@ -104,7 +96,10 @@ void JpegImage::Impl::Paint(HDC dc, POINT origin) {
   if (!tried) {
     tried = true;
     owner.NoteDecoded();
-    Decode(dc);
+    if (!Decode(dc)) {
+      Release();  // damaged, or no bitmap to be had: the control stays white
+      tried = true;
+    }
   }
   if (image_dc != nullptr) {
     // Only the part the repaint needs: a press uncovers a few digits of it.

@@ -178,9 +178,9 @@ struct JpegImage::Impl : Item {
   ~Impl() override;
   // Drops the decoded picture: the next paint decodes it again.
   void Release();
-  // Decodes the picture into `image`, in the format of the screen; leaves
-  // none if the data is damaged.
-  void Decode(HDC dc);
+  // Decodes the picture into `image`, in the format of the screen; false if
+  // the data is damaged or no bitmap can be had.
+  bool Decode(HDC dc);
   void Paint(HDC dc, POINT origin) override;
   Rect Bounds() const override { return bounds; }
 
