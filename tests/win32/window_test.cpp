@@ -72,6 +72,19 @@ TEST(ScreenTextMetrics, TheFontsMeasureAsOnLinux) {
   EXPECT_GT(widgets::ScreenTextMetrics().LineHeight({"Times New Roman", 48}), 48);
 }
 
+// With one monitor, the window takes its density from a window of its own:
+// the library that tells a monitor's (shcore, and the COM libraries it
+// brings) stays unloaded, as it cost the start-up 6-7 ms under Wine.
+TEST_P(MainWindow, OneMonitorsDensityNeedsNoMoreLibraries) {
+  if (GetSystemMetrics(SM_CMONITORS) != 1 ||
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow") == nullptr) {
+    GTEST_SKIP() << "a system with one monitor and GetDpiForWindow";
+  }
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  ASSERT_TRUE(t.form.Shown());
+  EXPECT_EQ(GetModuleHandleW(L"shcore.dll"), nullptr);
+}
+
 TEST_P(MainWindow, DialogFrameOnTopCentredByOuterSize) {
   TestWindow t(GetParam(), PlainDraws(GetParam()));
   const HWND hwnd = Handle(t.form);

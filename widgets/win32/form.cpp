@@ -88,8 +88,8 @@ POINT DesktopCentre() {
 Scale FormScale(int client_width, int client_height) {
   const POINT centre = DesktopCentre();
   const RECT work = WorkAreaAt(centre);
-  return FitScale(ScaleFromDpi(DpiAtPoint(centre)), client_width, client_height,
-                  work.right - work.left, work.bottom - work.top, [](Scale s) {
+  return FitScale(ScaleFromDpi(DpiAtPoint(centre, TheApplicationWindow().hwnd)), client_width,
+                  client_height, work.right - work.left, work.bottom - work.top, [](Scale s) {
                     const SIZE outer = OuterSize(0, 0, kStyle, kExStyle, 24 * s.Quarters());
                     return FrameSize{outer.cx, outer.cy};
                   });

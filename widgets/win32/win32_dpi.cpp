@@ -39,7 +39,15 @@ int DpiForWindow(HWND hwnd) {
   return SystemDpi();
 }
 
-int DpiAtPoint(POINT p) {
+int DpiAtPoint(POINT p, HWND on_it) {
+  // With one monitor, a window's dpi is that monitor's: asking user32 spares
+  // loading shcore (and the COM libraries it brings), which took 6-7 ms of
+  // the start-up under Wine.
+  static const auto for_window = Lookup<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
+  if (on_it != nullptr && for_window != nullptr && GetSystemMetrics(SM_CMONITORS) == 1) {
+    const UINT dpi = for_window(on_it);
+    if (dpi > 0) return static_cast<int>(dpi);
+  }
   static const auto get = Lookup<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
   if (get != nullptr) {
     UINT x = 0, y = 0;

@@ -15,7 +15,9 @@ int SystemDpi();
 // The dpi of the monitor a window is on (GetDpiForWindow, Windows 10 1607).
 int DpiForWindow(HWND hwnd);
 // The dpi of the monitor that holds a point (GetDpiForMonitor, Windows 8.1).
-int DpiAtPoint(POINT p);
+// `on_it`, when given, is a window of this program known to be on that
+// monitor if there is only one.
+int DpiAtPoint(POINT p, HWND on_it = nullptr);
 // The usable area of the monitor that holds a point.
 RECT WorkAreaAt(POINT p);
 // The outer size of a window whose client area is w x h at the given dpi
