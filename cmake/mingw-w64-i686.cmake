@@ -22,9 +22,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Under Wine the whole image of a program is read into its own memory, so
+# every kilobyte of it counts. C code (libjpeg) goes without unwind tables,
+# which nothing needs (libjpeg's errors end in a longjmp) and which would keep
+# every one of its functions; each function and datum is in a section of its
+# own, so that the linker (--gc-sections, in the win32 back end's build)
+# drops what the programs never call (libjpeg's compressor's SIMD code and
+# tables: 140 KB). C++ keeps its unwind tables, and with them all its code.
+set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0501 -DWINVER=0x0501 -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables")
+set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0501 -DWINVER=0x0501")
 # Nothing beside the exe: the C++ run time and libgcc are linked in, and the
 # programs run with the GUI subsystem, marked for XP SP3 (5.01) and later.
-set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0501 -DWINVER=0x0501")
-set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0501 -DWINVER=0x0501")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1 -Wl,--major-os-version,5 -Wl,--minor-os-version,1")
-

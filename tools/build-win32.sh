@@ -45,13 +45,16 @@ cmake_install() {
   cmake --install "$deps/build-$name" >/dev/null
 }
 
-if [ ! -f "$deps/jpeg.done" ]; then
+# Built again when the toolchain's flags change: the stamp holds its hash.
+toolchain_hash=$(sha256sum "$toolchain" | cut -d' ' -f1)
+if [ "$(cat "$deps/jpeg.done" 2>/dev/null)" != "$toolchain_hash" ]; then
   echo "Building libjpeg-turbo for Windows (once per build folder)"
+  rm -rf "$deps/build-jpeg"
   fetch_jpeg_source
   # Debian's nasm gives it the SIMD code; the TurboJPEG API is not used.
   cmake_install jpeg "$deps/source/libjpeg-turbo" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
     -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON
-  touch "$deps/jpeg.done"
+  echo "$toolchain_hash" >"$deps/jpeg.done"
 fi
 
 if [ ! -f "$deps/gtest.done" ]; then

@@ -8,6 +8,8 @@ endif()
 enable_language(RC)
 # The programs ship in a Windows Installer package (packaging/msi).
 set(FRACTIONS_PACKAGING msi)
+# What no program calls is left out of it (see cmake/mingw-w64-i686.cmake).
+add_link_options(-Wl,--gc-sections)
 if(NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
