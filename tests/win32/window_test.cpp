@@ -264,6 +264,26 @@ TEST_P(MainWindow, PressedButtonIsDrawnSunkenAndRedrawnAfterRelease) {
   EXPECT_EQ(f.Lbl_zad->model().Caption(), "1");
 }
 
+// After a click the lit key is the one under the pointer: the key it was
+// released on, or, once the click has shown the error box, whatever the
+// pointer is over when the box is answered (here nothing of the form's).
+TEST_P(MainWindow, AfterAClickTheLitKeyIsTheOneUnderThePointer) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const widgets::Form::Impl& native = f.impl();
+  // The real pointer stays off the form; the clicks' messages say where they are.
+  ASSERT_TRUE(SetCursorPos(0, 0));
+  ASSERT_NE(WindowFromPoint(POINT{0, 0}), Handle(f));
+  MessageBoxWatch watch(widgets::Widen(widgets::Application::Instance().Title()),
+                        [](HWND box) { SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0); });
+  Press(f, *f.SpeedButton38);  // "проверка" with no answer: the error box
+  ASSERT_EQ(watch.Seen(), 1);
+  EXPECT_EQ(native.hover, nullptr);
+  Press(f, *f.SpeedButton33);  // "1"
+  EXPECT_EQ(native.hover, &f.SpeedButton33->impl());
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "1");
+}
+
 TEST_P(MainWindow, ThemedLookWithVisualStylesClassicWithout) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "application.h"
+#include "error_box.h"
 #include "fonts.h"
 #include "native.h"
 #include "win32_dpi.h"
@@ -575,8 +576,17 @@ void Form::Impl::OnLButtonUp(POINT p) {
   button->Invalidate();
   SetHover(run ? button : container.ButtonAt(p));
   if (run) {
+    // The command may move the buttons, or show the error box, after which
+    // the pointer is wherever the pupil left it. Otherwise it is still where
+    // it was released, on this form: asking the system where it is would
+    // cost two calls to it (0.3 ms of each press under Wine).
+    const unsigned boxes = ErrorBoxesShown();
     button->owner.Click();
-    RefreshHover();
+    if (ErrorBoxesShown() != boxes) {
+      RefreshHover();
+    } else {
+      SetHover(container.ButtonAt(p));
+    }
   }
 }
 
