@@ -99,13 +99,6 @@ HWND CreateApplicationWindow(const std::string& title) {
       GetSystemMetrics(SM_XVIRTUALSCREEN) - 1, GetSystemMetrics(SM_YVIRTUALSCREEN) - 1, 0, 0,
       nullptr, nullptr, instance, nullptr);
   if (hwnd == nullptr) return nullptr;
-  for (const auto& size :
-       {std::make_pair(ICON_BIG, SM_CXICON), std::make_pair(ICON_SMALL, SM_CXSMICON)}) {
-    const int pixels = GetSystemMetrics(size.second);
-    const HANDLE icon =
-        LoadImageW(instance, L"MAINICON", IMAGE_ICON, pixels, pixels, LR_DEFAULTCOLOR);
-    if (icon != nullptr) SendMessageW(hwnd, WM_SETICON, size.first, reinterpret_cast<LPARAM>(icon));
-  }
   // Its window menu, the taskbar entry's: Restore, Minimize and Close.
   if (HMENU menu = GetSystemMenu(hwnd, FALSE)) {
     for (UINT command : {SC_SIZE, SC_MOVE, SC_MAXIMIZE}) DeleteMenu(menu, command, MF_BYCOMMAND);
@@ -127,6 +120,27 @@ ApplicationWindow& TheApplicationWindow() {
 void ApplicationWindow::Minimize() {
   HideForm();
   if (hwnd != nullptr && !IsIconic(hwnd)) ShowWindow(hwnd, SW_MINIMIZE);
+}
+
+void ApplicationWindow::ShowEntry() {
+  if (hwnd == nullptr) return;
+  // Its icons are given only now: nothing shows them while it is hidden,
+  // and loading them and handing them to the window system took 8 ms of the
+  // start-up under Wine, ahead of the form's first frame.
+  if (!icons_given) {
+    icons_given = true;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const auto& size :
+         {std::make_pair(ICON_BIG, SM_CXICON), std::make_pair(ICON_SMALL, SM_CXSMICON)}) {
+      const int pixels = GetSystemMetrics(size.second);
+      const HANDLE icon =
+          LoadImageW(instance, L"MAINICON", IMAGE_ICON, pixels, pixels, LR_DEFAULTCOLOR);
+      if (icon != nullptr) {
+        SendMessageW(hwnd, WM_SETICON, size.first, reinterpret_cast<LPARAM>(icon));
+      }
+    }
+  }
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }
 
 void ApplicationWindow::HideForm() {

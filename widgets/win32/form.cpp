@@ -37,6 +37,14 @@ int Centre(int desktop, int outer) {
   return std::max(0, (desktop - outer) / 2);
 }
 
+// Where a window of this outer size stands centred on the whole desktop,
+// across all monitors.
+POINT CentredCorner(int width, int height) {
+  return POINT{
+      GetSystemMetrics(SM_XVIRTUALSCREEN) + Centre(GetSystemMetrics(SM_CXVIRTUALSCREEN), width),
+      GetSystemMetrics(SM_YVIRTUALSCREEN) + Centre(GetSystemMetrics(SM_CYVIRTUALSCREEN), height)};
+}
+
 // Asks a theme that draws the caption itself not to draw an icon there
 // either (Vista and later; looked up, so that XP runs the program too).
 void NoCaptionIcon(HWND hwnd) {
@@ -117,9 +125,12 @@ Form::Impl::Impl(Form& owner, int design_width, int design_height)
   container.bounds = Rect{0, 0, client_width, client_height};
   const SIZE outer =
       OuterSize(client_width, client_height, kStyle, kExStyle, 24 * owner.WindowScale().Quarters());
-  hwnd = CreateWindowExW(kExStyle, FormClassName(), Widen(owner.Caption()).c_str(), kStyle, 0, 0,
-                         outer.cx, outer.cy, TheApplicationWindow().hwnd, nullptr,
-                         GetModuleHandleW(nullptr), this);
+  // Made where it will be shown: moving it there later cost 1.5 ms of the
+  // start-up under Wine.
+  const POINT corner = CentredCorner(outer.cx, outer.cy);
+  hwnd = CreateWindowExW(kExStyle, FormClassName(), Widen(owner.Caption()).c_str(), kStyle,
+                         corner.x, corner.y, outer.cx, outer.cy, TheApplicationWindow().hwnd,
+                         nullptr, GetModuleHandleW(nullptr), this);
   // A dialog frame cannot be sized, minimised or maximised: the system menu
   // offers only Move and Close.
   if (HMENU menu = GetSystemMenu(hwnd, FALSE)) {
@@ -145,24 +156,21 @@ void Form::ShowCentred() {
   Impl& win = *impl_;
   RECT outer{};
   GetWindowRect(win.hwnd, &outer);
-  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  // Centred by its outer size on the whole desktop, across all monitors.
-  const int left =
-      GetSystemMetrics(SM_XVIRTUALSCREEN) + Centre(GetSystemMetrics(SM_CXVIRTUALSCREEN), width);
-  const int top =
-      GetSystemMetrics(SM_YVIRTUALSCREEN) + Centre(GetSystemMetrics(SM_CYVIRTUALSCREEN), height);
-  SetWindowPos(win.hwnd, stay_on_top_ ? HWND_TOPMOST : HWND_NOTOPMOST, left, top, 0, 0,
-               SWP_NOSIZE | SWP_NOACTIVATE);
+  // Centred by its outer size; made there, it is moved only if its size or
+  // place has changed since, or its place on top.
+  const POINT corner = CentredCorner(outer.right - outer.left, outer.bottom - outer.top);
+  const bool topmost = (GetWindowLongW(win.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  if (corner.x != outer.left || corner.y != outer.top || topmost != stay_on_top_) {
+    SetWindowPos(win.hwnd, stay_on_top_ ? HWND_TOPMOST : HWND_NOTOPMOST, corner.x, corner.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   ShowWindow(win.hwnd, SW_SHOWNORMAL);
   SetForegroundWindow(win.hwnd);
   UpdateWindow(win.hwnd);
   // The main form's taskbar entry, the application window, shows with it:
   // right after its first frame, which showing it first held up (2-16 ms
   // under Wine).
-  const HWND application = TheApplicationWindow().hwnd;
-  if (application != nullptr && Application::Instance().MainForm() == this) {
-    ShowWindow(application, SW_SHOWNOACTIVATE);
-  }
+  if (Application::Instance().MainForm() == this) TheApplicationWindow().ShowEntry();
 }
 
 bool Form::Shown() const {
@@ -398,7 +406,8 @@ void Form::Impl::OnThemeChanged() {
   // The themed look only with visual styles on for this program (the
   // manifest's common controls 6 and an active desktop style).
   if (IsThemeActive() && IsAppThemed()) theme = OpenThemeData(hwnd, L"BUTTON");
-  InvalidateRect(hwnd, nullptr, FALSE);
+  // A hidden form is painted whole when shown.
+  if (IsWindowVisible(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void Form::Impl::PaintAll(HDC dc) {

@@ -202,6 +202,8 @@ const wchar_t* FormClassName();
 // the title, its icons MAINICON). Minimising it hides the main form, and
 // restoring it brings the form back on top.
 struct ApplicationWindow {
+  // Shows the taskbar entry, with the program's icons.
+  void ShowEntry();
   void Minimize();
   void Restore();
   void HideForm();
@@ -210,6 +212,7 @@ struct ApplicationWindow {
 
   HWND hwnd = nullptr;
   bool form_hidden = false;  // the form is hidden because the program is minimised
+  bool icons_given = false;
 };
 ApplicationWindow& TheApplicationWindow();
 
