@@ -19,6 +19,12 @@ using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 
+// A window's dpi from user32, or 0 where the system cannot tell it.
+int AskWindowDpi(HWND hwnd) {
+  static const auto get = Lookup<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
+  return get != nullptr && hwnd != nullptr ? static_cast<int>(get(hwnd)) : 0;
+}
+
 }  // namespace
 
 int SystemDpi() {
@@ -30,23 +36,12 @@ int SystemDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
-int DpiForWindow(HWND hwnd) {
-  static const auto get = Lookup<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
-  if (get != nullptr && hwnd != nullptr) {
-    const UINT dpi = get(hwnd);
-    if (dpi > 0) return static_cast<int>(dpi);
-  }
-  return SystemDpi();
-}
-
 int DpiAtPoint(POINT p, HWND on_it) {
   // With one monitor, a window's dpi is that monitor's: asking user32 spares
   // loading shcore (and the COM libraries it brings), which took 6-7 ms of
   // the start-up under Wine.
-  static const auto for_window = Lookup<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
-  if (on_it != nullptr && for_window != nullptr && GetSystemMetrics(SM_CMONITORS) == 1) {
-    const UINT dpi = for_window(on_it);
-    if (dpi > 0) return static_cast<int>(dpi);
+  if (GetSystemMetrics(SM_CMONITORS) == 1) {
+    if (const int dpi = AskWindowDpi(on_it); dpi > 0) return dpi;
   }
   static const auto get = Lookup<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
   if (get != nullptr) {

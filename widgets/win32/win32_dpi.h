@@ -12,11 +12,10 @@ namespace widgets {
 // The system's dpi: the primary screen's LOGPIXELSY where nothing newer is
 // there.
 int SystemDpi();
-// The dpi of the monitor a window is on (GetDpiForWindow, Windows 10 1607).
-int DpiForWindow(HWND hwnd);
 // The dpi of the monitor that holds a point (GetDpiForMonitor, Windows 8.1).
 // `on_it`, when given, is a window of this program known to be on that
-// monitor if there is only one.
+// monitor if there is only one: its dpi (GetDpiForWindow, Windows 10 1607)
+// is asked instead.
 int DpiAtPoint(POINT p, HWND on_it = nullptr);
 // The usable area of the monitor that holds a point.
 RECT WorkAreaAt(POINT p);
