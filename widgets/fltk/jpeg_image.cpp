@@ -1,8 +1,7 @@
 // The illustration on FLTK: the header is read when the control is built,
 // the pixels at the first paint. They are decoded straight into the server's
-// pixel format and sent once into a server pixmap, through shared memory
-// where the server offers MIT-SHM; every paint after that is a copy on the
-// server. No copy of the pixels stays in the program.
+// pixel format and sent once into a server pixmap; every paint after that is
+// a copy on the server. No copy of the pixels stays in the program.
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 

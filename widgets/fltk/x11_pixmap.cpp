@@ -1,7 +1,9 @@
 // A JPEG sent into a pixmap on the X server: decoded straight into the
-// server's pixel format and sent through shared memory where the server
-// offers MIT-SHM, or, on any other visual, converted by FLTK from one RGB
-// copy that is dropped at once.
+// server's pixel format and sent a band at a time in the requests
+// themselves, or, on any other visual, converted by FLTK from one RGB copy
+// that is dropped at once. Not through MIT-SHM: a shared band can be written
+// again only once the server has read it, a round trip per band that cost
+// more than sending the pixels (1.6 against 2.9 ms at 1x).
 #include "x11_pixmap.h"
 
 #include <FL/Fl.H>
@@ -9,9 +11,6 @@
 #include <FL/x.H>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,108 +22,6 @@ namespace widgets {
 
 namespace {
 
-bool g_attach_failed = false;
-
-int NoteAttachError(Display*, XErrorEvent*) {
-  g_attach_failed = true;
-  return 0;
-}
-
-// Attaches the segment on the server; a server that cannot reach our shared
-// memory (another host, another IPC namespace) answers with an error.
-bool AttachShared(XShmSegmentInfo& segment) {
-  g_attach_failed = false;
-  XSync(fl_display, False);
-  const auto previous = XSetErrorHandler(NoteAttachError);
-  const bool sent = XShmAttach(fl_display, &segment) != 0;
-  XSync(fl_display, False);
-  XSetErrorHandler(previous);
-  return sent && !g_attach_failed;
-}
-
-// A 32-bit ZPixmap image of the visual, in shared memory when possible.
-class UploadImage {
- public:
-  UploadImage(int width, int height) {
-    Visual* visual = fl_visual->visual;
-    const int depth = fl_visual->depth;
-    if (XShmQueryExtension(fl_display)) {
-      image_ =
-          XShmCreateImage(fl_display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                          &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
-      if (image_ != nullptr && !ShareData()) {
-        XDestroyImage(image_);
-        image_ = nullptr;
-      }
-    }
-    if (image_ == nullptr) {
-      image_ = XCreateImage(fl_display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                            static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-      if (image_ != nullptr) {
-        image_->data = static_cast<char*>(
-            std::malloc(static_cast<std::size_t>(image_->bytes_per_line) * height));
-        if (image_->data == nullptr) {
-          XDestroyImage(image_);
-          image_ = nullptr;
-        }
-      }
-    }
-  }
-  ~UploadImage() {
-    if (image_ == nullptr) return;
-    if (shared_) {
-      // The server has its own attachment: it still reads the segment for
-      // requests already sent, and the segment goes once both let go.
-      XShmDetach(fl_display, &segment_);
-      shmdt(segment_.shmaddr);
-      image_->data = nullptr;
-    }
-    XDestroyImage(image_);
-  }
-  UploadImage(const UploadImage&) = delete;
-  UploadImage& operator=(const UploadImage&) = delete;
-
-  XImage* image() const { return image_; }
-
-  // Sends the image's first `rows` rows to row `y` of the pixmap; the image
-  // may be written again once this returns.
-  void PutInto(Pixmap pixmap, GC gc, int y, int rows) const {
-    const auto width = static_cast<unsigned>(image_->width);
-    if (shared_) {
-      XShmPutImage(fl_display, pixmap, gc, image_, 0, 0, 0, y, width, static_cast<unsigned>(rows),
-                   False);
-      XSync(fl_display, False);  // the server has read the segment
-    } else {
-      // Xlib has copied the pixels into the request when this returns.
-      XPutImage(fl_display, pixmap, gc, image_, 0, 0, 0, y, width, static_cast<unsigned>(rows));
-    }
-  }
-
- private:
-  bool ShareData() {
-    const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
-    segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (segment_.shmid < 0) return false;
-    void* address = shmat(segment_.shmid, nullptr, 0);
-    if (address != reinterpret_cast<void*>(-1)) {
-      segment_.shmaddr = image_->data = static_cast<char*>(address);
-      segment_.readOnly = True;
-      shared_ = AttachShared(segment_);
-      if (!shared_) {
-        shmdt(address);
-        image_->data = nullptr;
-      }
-    }
-    // Marked for removal at once: it cannot outlive the program.
-    shmctl(segment_.shmid, IPC_RMID, nullptr);
-    return shared_;
-  }
-
-  XImage* image_ = nullptr;
-  XShmSegmentInfo segment_{};
-  bool shared_ = false;
-};
-
 Pixmap NewPixmap(int width, int height) {
   return XCreatePixmap(fl_display, RootWindow(fl_display, fl_screen), static_cast<unsigned>(width),
                        static_cast<unsigned>(height), static_cast<unsigned>(fl_visual->depth));
@@ -135,20 +32,32 @@ constexpr int kBandRows = 32;
 
 // TrueColor with 32-bit pixels laid out as blue, green, red and a spare
 // byte, as on every current screen: libjpeg writes the server's pixels
-// itself, a band at a time, and each band is sent before the next is
-// decoded over it.
+// itself, a band at a time, and Xlib has copied each band into its request
+// before the next one is decoded over it.
 Pixmap UploadBgrx(const unsigned char* data, std::size_t size, int width, int height, int eighths) {
   const int band = height < kBandRows ? height : kBandRows;
-  UploadImage upload(width, band);
-  XImage* image = upload.image();
+  XImage* image =
+      XCreateImage(fl_display, fl_visual->visual, static_cast<unsigned>(fl_visual->depth), ZPixmap,
+                   0, nullptr, static_cast<unsigned>(width), static_cast<unsigned>(band), 32, 0);
   if (image == nullptr) return 0;
+  image->data =
+      static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * band));
+  if (image->data == nullptr) {
+    XDestroyImage(image);
+    return 0;
+  }
   Pixmap pixmap = NewPixmap(width, height);
   GC gc = XCreateGC(fl_display, pixmap, 0, nullptr);
   const bool ok = DecodeJpegBgrxBands(
       data, size, width, height, reinterpret_cast<unsigned char*>(image->data),
       static_cast<std::size_t>(image->bytes_per_line), band,
-      [&](int first, int rows) { upload.PutInto(pixmap, gc, first, rows); }, eighths);
+      [&](int first, int rows) {
+        XPutImage(fl_display, pixmap, gc, image, 0, 0, 0, first, static_cast<unsigned>(width),
+                  static_cast<unsigned>(rows));
+      },
+      eighths);
   XFreeGC(fl_display, gc);
+  XDestroyImage(image);  // the band's memory with it
   if (!ok) {
     XFreePixmap(fl_display, pixmap);
     return 0;
