@@ -164,7 +164,7 @@ TEST_F(FontFolder, WithoutAFaceTheProgramNamesThePackageAndEnds) {
   EXPECT_EXIT(
       {
         FcConfigSetCurrent(config);
-        widgets::FontIndex("Arial");
+        widgets::FontFor({"Arial", 12});
       },
       ::testing::ExitedWithCode(1),
       "^fonts_test: no installed font can write Russian; install the package "

@@ -50,7 +50,7 @@ struct TestWindow {
 
   ScriptedRandom random;
   exercise::Exercise drill;
-  widgets::FltkTextMetrics metrics;
+  widgets::XftTextMetrics metrics;
   window::TForm1 form;
 };
 

@@ -6,6 +6,8 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xft/Xft.h>
 #include <errno.h>  // program_invocation_short_name
 
 #include <algorithm>
@@ -80,16 +82,87 @@ bool CoversRussian(FcPattern* font) {
   return FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ru")) != FcLangDifferentLang;
 }
 
+// The font as the configuration lists it, for a match's result: a match
+// hands back the font merged with the pattern asked for, which cannot be
+// merged again with a pattern of another size.
+FcPattern* ListedFont(FcConfig* config, FcPattern* matched) {
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (FcPatternGetString(matched, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
+  FcPatternGetInteger(matched, FC_INDEX, 0, &index);
+  for (const FcSetName set : {FcSetSystem, FcSetApplication}) {
+    const FcFontSet* fonts = FcConfigGetFonts(config, set);
+    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
+      FcChar8* f = nullptr;
+      int n = 0;
+      if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &f) == FcResultMatch &&
+          FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &n) == FcResultMatch && n == index &&
+          FcStrCmp(f, file) == 0) {
+        return fonts->fonts[i];
+      }
+    }
+  }
+  return nullptr;
+}
+
 bool Describe(FcPattern* font, ResolvedFace& out) {
   FcChar8* family = nullptr;
   FcChar8* file = nullptr;
-  if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch ||
+  if (font == nullptr || FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch ||
       FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
     return false;
   }
   out.family = reinterpret_cast<const char*>(family);
   out.file = reinterpret_cast<const char*>(file);
+  FcPatternReference(font);
+  out.font.reset(font, FcPatternDestroy);
   return true;
+}
+
+// What is asked of a design face, before the configuration's edits.
+FcPattern* FaceRequest(const char* face) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ru"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  return pattern;
+}
+
+[[noreturn]] void NoFont() {
+  std::fprintf(stderr,
+               "%s: no installed font can write Russian; install the package "
+               "fonts-liberation\n",
+               program_invocation_short_name);
+  std::exit(1);
+}
+
+// The resolved face at a size, with the display's rendering settings, as
+// Xft's own match would give it: the same steps but the scoring of every
+// installed font, done once per face (a scalable face is the best match at
+// every size).
+XftFont* OpenAt(const char* face, const ResolvedFace& resolved, int pixels) {
+  fl_open_display();
+  static const bool xft_ready = XftInit(nullptr);  // as Xft's own match starts
+  if (!xft_ready) NoFont();
+  FcConfig* config = FcConfigGetCurrent();
+  FcPattern* request = FaceRequest(face);
+  FcPatternAddDouble(request, FC_PIXEL_SIZE, pixels);
+  FcConfigSubstitute(config, request, FcMatchPattern);
+  XftDefaultSubstitute(fl_display, fl_screen, request);
+  FcPattern* prepared = FcFontRenderPrepare(config, request, resolved.font.get());
+  FcPatternDestroy(request);
+  // Xft keeps the pattern with the font it opens.
+  XftFont* font = prepared != nullptr ? XftFontOpenPattern(fl_display, prepared) : nullptr;
+  if (font == nullptr) {
+    if (prepared != nullptr) FcPatternDestroy(prepared);
+    // The file went away since fontconfig's cache listed it.
+    font = XftFontOpen(fl_display, fl_screen, FC_FAMILY, FcTypeString, "sans-serif", FC_LANG,
+                       FcTypeString, "ru", FC_PIXEL_SIZE, FcTypeDouble, static_cast<double>(pixels),
+                       nullptr);
+    if (font == nullptr) NoFont();
+  }
+  return font;
 }
 
 }  // namespace
@@ -118,17 +191,13 @@ bool InstallFontConfig() {
 }
 
 bool ResolveFace(FcConfig* config, const char* face, ResolvedFace& out) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ru"));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPattern* pattern = FaceRequest(face);
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   bool ok = false;
   if (FcPattern* best = FcFontMatch(config, pattern, &result)) {
-    ok = CoversRussian(best) && Describe(best, out);
+    ok = CoversRussian(best) && Describe(ListedFont(config, best), out);
     FcPatternDestroy(best);
   }
   if (!ok) {
@@ -144,49 +213,75 @@ bool ResolveFace(FcConfig* config, const char* face, ResolvedFace& out) {
   return ok;
 }
 
-Fl_Font FontIndex(const char* face) {
-  // FLTK keeps the name pointer, so the names live as long as the program.
-  static std::map<std::string, std::pair<Fl_Font, std::string>> registered;
-  static Fl_Font next = FL_FREE_FONT;
-  auto it = registered.find(face);
-  if (it == registered.end()) {
+XftFont* FontFor(const FontSpec& font) {
+  struct Face {
     ResolvedFace resolved;
-    if (!ResolveFace(FcConfigGetCurrent(), face, resolved)) {
-      std::fprintf(stderr,
-                   "%s: no installed font can write Russian; install the package "
-                   "fonts-liberation\n",
-                   program_invocation_short_name);
-      std::exit(1);
-    }
-    // FLTK gets the resolved family, so that its own match lands on the same
-    // face; a leading space asks for the regular style.
-    it = registered.emplace(face, std::make_pair(next, " " + resolved.family)).first;
-    Fl::set_font(next, it->second.second.c_str());
-    ++next;
+    std::map<int, XftFont*> sizes;
+  };
+  static std::map<std::string, Face> faces;
+  auto it = faces.find(font.face);
+  if (it == faces.end()) {
+    Face face;
+    if (!ResolveFace(FcConfigGetCurrent(), font.face, face.resolved)) NoFont();
+    it = faces.emplace(font.face, std::move(face)).first;
   }
-  return it->second.first;
+  XftFont*& opened = it->second.sizes[font.pixels];
+  if (opened == nullptr) opened = OpenAt(font.face, it->second.resolved, font.pixels);
+  return opened;
 }
 
-void SelectFont(const FontSpec& font) {
-  fl_font(FontIndex(font.face), font.pixels);
+int TextAdvance(XftFont* font, const char* text, std::size_t bytes) {
+  XGlyphInfo extents;
+  XftTextExtentsUtf8(fl_display, font, reinterpret_cast<const FcChar8*>(text),
+                     static_cast<int>(bytes), &extents);
+  return extents.xOff;
 }
 
-int FltkTextMetrics::TextWidth(const FontSpec& font, const std::string& text) const {
-  SelectFont(font);
+void DrawText(XftFont* font, const char* text, std::size_t bytes, int x, int y) {
+  Region clip = fl_clip_region();
+  if (clip != nullptr && XEmptyRegion(clip)) return;
+  // A draw of its own each time: the drawable may be a window about to go,
+  // and a draw left on it would free its picture after the server had.
+  XftDraw* draw = XftDrawCreate(fl_display, fl_window, fl_visual->visual, fl_colormap);
+  if (draw == nullptr) return;
+  XftDrawSetClip(draw, clip);
+  const Fl_Color c = fl_color();
+  unsigned char r = 0, g = 0, b = 0;
+  Fl::get_color(c, r, g, b);
+  XftColor color;
+  color.pixel = fl_xpixel(c);
+  color.color.red = static_cast<unsigned short>(r * 0x101);
+  color.color.green = static_cast<unsigned short>(g * 0x101);
+  color.color.blue = static_cast<unsigned short>(b * 0x101);
+  color.color.alpha = 0xffff;
+  XftDrawStringUtf8(draw, &color, font, x, y, reinterpret_cast<const FcChar8*>(text),
+                    static_cast<int>(bytes));
+  XftDrawDestroy(draw);
+}
+
+int LineHeightOf(const XftFont* font) {
+  return font->ascent + font->descent;
+}
+
+int DescentOf(const XftFont* font) {
+  return font->descent;
+}
+
+int XftTextMetrics::TextWidth(const FontSpec& font, const std::string& text) const {
+  XftFont* f = FontFor(font);
   // Xft reports a text's advance in 16 bits, which wraps past 32,767 px.
-  return MeasureInPieces(text, [](const char* s, std::size_t n) {
-    return static_cast<std::int64_t>(fl_width(s, static_cast<int>(n)) + 0.5);
+  return MeasureInPieces(text, [f](const char* s, std::size_t n) {
+    return static_cast<std::int64_t>(TextAdvance(f, s, n));
   });
 }
 
-const TextMetrics& ScreenTextMetrics() {
-  static const FltkTextMetrics metrics;
-  return metrics;
+int XftTextMetrics::LineHeight(const FontSpec& font) const {
+  return LineHeightOf(FontFor(font));
 }
 
-int FltkTextMetrics::LineHeight(const FontSpec& font) const {
-  SelectFont(font);
-  return fl_height();
+const TextMetrics& ScreenTextMetrics() {
+  static const XftTextMetrics metrics;
+  return metrics;
 }
 
 }  // namespace widgets

@@ -1,13 +1,19 @@
-// Fonts by the design's face names, opened once through FLTK (Xft), and the
-// text metrics of the real fonts.
+// Xft fonts by the design's face names, each face resolved once and opened
+// once per size, the text drawn with them, and the text metrics of the real
+// fonts.
 #pragma once
 
-#include <FL/Enumerations.H>
 #include <fontconfig/fontconfig.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "controls.h"
+
+// Xft's font, declared here without the X headers, whose macros (None,
+// Bool) clash with other code including this.
+typedef struct _XftFont XftFont;
 
 namespace widgets {
 
@@ -30,19 +36,36 @@ bool InstallFontConfig();
 struct ResolvedFace {
   std::string family;
   std::string file;
+  // The font as the configuration lists it, to be opened at any size
+  // without another match.
+  std::shared_ptr<FcPattern> font;
 };
 // False when no installed face covers Russian.
 bool ResolveFace(FcConfig* config, const char* face, ResolvedFace& out);
 
-// The FLTK font index for a face name; each face is resolved and registered
-// once. Ends the program with a one-line message if no face can write
-// Russian.
-Fl_Font FontIndex(const char* face);
+// The Xft font for a face name and size, opened on first use and kept until
+// the process ends; each face is resolved once, for every size. Ends the
+// program with a one-line message if no face can write Russian.
+XftFont* FontFor(const FontSpec& font);
 
-// Selects the font for drawing or measuring.
-void SelectFont(const FontSpec& font);
+// A text's advance in whole pixels.
+int TextAdvance(XftFont* font, const char* text, std::size_t bytes);
+inline int TextAdvance(XftFont* font, const std::string& text) {
+  return TextAdvance(font, text.data(), text.size());
+}
 
-class FltkTextMetrics : public TextMetrics {
+// Draws a text from the baseline point (x, y) in FLTK's current colour, on
+// its current drawable and inside its clip.
+void DrawText(XftFont* font, const char* text, std::size_t bytes, int x, int y);
+inline void DrawText(XftFont* font, const std::string& text, int x, int y) {
+  DrawText(font, text.data(), text.size(), x, y);
+}
+
+// A line's height, and the part of it below the baseline.
+int LineHeightOf(const XftFont* font);
+int DescentOf(const XftFont* font);
+
+class XftTextMetrics : public TextMetrics {
  public:
   int TextWidth(const FontSpec& font, const std::string& text) const override;
   int LineHeight(const FontSpec& font) const override;

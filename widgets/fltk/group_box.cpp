@@ -49,22 +49,22 @@ void GroupBox::Impl::draw() {
     fl_color(FL_WHITE);
     fl_rectf(x(), y(), w(), h());
 
-    SelectFont(font);
-    const int th = fl_height();
+    XftFont* face = FontFor(font);
+    const int th = LineHeightOf(face);
     const int line = y() + th / 2;
     // The inside is the white just filled: only the outline is sent.
     const Scale s = ScaleOf(*this);
     DrawRoundFrame(x(), line, w(), h() - (line - y()), ScaleValue(6, s), LineWidth(s), FL_WHITE,
                    fl_rgb_color(213, 223, 229), false);
 
-    const int tw = static_cast<int>(fl_width(title.c_str()) + 0.5);
+    const int tw = TextAdvance(face, title);
     // The title 8 design px in, on a white gap 2 px wider on each side.
     const int tx = x() + ScaleValue(8, s);
     const int pad = ScaleValue(2, s);
     fl_color(FL_WHITE);
     fl_rectf(tx - pad, y(), tw + 2 * pad, th);
     fl_color(FL_BLACK);
-    fl_draw(title.c_str(), tx, y() + th - fl_descent());
+    DrawText(face, title, tx, y() + th - DescentOf(face));
   }
   draw_children();
 }

@@ -32,7 +32,7 @@ void Label::Impl::draw() {
   }
   const std::string& text = model_.Caption();
   if (!text.empty()) {
-    SelectFont(model_.Font());
+    XftFont* font = FontFor(model_.Font());
     const Rgb c = model_.FontColor();
     fl_color(fl_rgb_color(c.r, c.g, c.b));
     // The text is placed from the model's exact geometry, not from the
@@ -42,14 +42,13 @@ void Label::Impl::draw() {
     ParentOrigin(*this, ox, oy);
     int cx = 0, cy = 0, cw = 0, ch = 0;
     fl_clip_box(x(), y(), w(), h(), cx, cy, cw, ch);
-    const CharAdvances advance(model_.Font(), [](const char* s, std::size_t n) {
-      return static_cast<int>(fl_width(s, static_cast<int>(n)) + 0.5);
-    });
+    const CharAdvances advance(
+        model_.Font(), [font](const char* s, std::size_t n) { return TextAdvance(font, s, n); });
     const TextRun run = VisibleLabelRun(model_, ox, cx, std::int64_t{cx} + cw, advance);
     // Text hangs from the label's top edge, as the form draws it.
     if (cw > 0 && ch > 0 && !run.empty()) {
-      fl_draw(text.c_str() + run.begin, static_cast<int>(run.end - run.begin),
-              static_cast<int>(run.x), y() + fl_height() - fl_descent());
+      DrawText(font, text.c_str() + run.begin, run.end - run.begin, static_cast<int>(run.x),
+               y() + LineHeightOf(font) - DescentOf(font));
     }
   }
   fl_pop_clip();

@@ -123,13 +123,13 @@ void ButtonView::draw() {
   fl_rectf(x() + line, y() + line, w() - 2 * line, h() - 2 * line);
 
   fl_push_clip(x() + line, y() + line, w() - 2 * line, h() - 2 * line);
-  SelectFont(font_);
+  XftFont* font = FontFor(font_);
   fl_color(FL_BLACK);
-  const int tw = static_cast<int>(fl_width(caption_.c_str()) + 0.5);
-  const int th = fl_height();
+  const int tw = TextAdvance(font, caption_);
+  const int th = LineHeightOf(font);
   const int tx = x() + (w() - tw) / 2;
-  const int ty = y() + (h() - th) / 2 + th - fl_descent();
-  fl_draw(caption_.c_str(), tx, ty);
+  const int ty = y() + (h() - th) / 2 + th - DescentOf(font);
+  DrawText(font, caption_, tx, ty);
   fl_pop_clip();
 }
 
