@@ -38,6 +38,7 @@ NEUTRAL = (700, 330)                                # white, no control under it
 # The verdict hangs right-aligned from the keypad box's caption line.
 VERDICT = (KEYPAD[0] + 5, KEYPAD[1] + 14, 128 - 5 + 4, 26)
 GREEN, RED = (0, 128, 0), (255, 0, 0)
+HOVER_FACE = (229, 241, 251)  # a button's face with the pointer over it
 TASK_COUNTER = (8 + 790, 8 + 38, 57, 36)
 ERROR_COUNTER = (8 + 790, 8 + 110, 57, 36)
 
@@ -511,6 +512,36 @@ def keys(program, artifacts):
             raise Failure("keys changed the window: " + where(before, after))
 
 
+def hover_at_start(program, artifacts):
+    """A window that comes up under the pointer shows the button under it
+    lit, as when the pointer moves in: the first frame, drawn before the
+    window was mapped, is not the last word."""
+    operation(program)
+    face = (NEXT[0] - 38, NEXT[1] - 8)  # Далее's face, clear of its caption
+    with Desktop(artifacts) as d:
+        # Every copy is centred: a first one shows where the window goes.
+        first = start(d, program)
+        ox, oy = first.origin()
+        normal = first.shot().pixel(*face)
+        first.click(*CLOSE)
+        expect_exit_0(first, "Закрыть in the first copy")
+        d.move_to(ox + NEXT[0], oy + NEXT[1])
+        app = Program(d, program, name="second")
+        app.wait_for_window()
+        check(app.origin() == (ox, oy), "the second copy is at %s, the first was at %s"
+              % (app.origin(), (ox, oy)))
+        lit = wait_for(lambda: app.shot().pixel(*face) == HOVER_FACE, 10)
+        if not lit:
+            app.shot().save(os.path.join(artifacts, "not-lit"))
+        check(lit, "Далее under the pointer at the start shows %s (%s unlit), not %s"
+              % (app.shot().pixel(*face), normal, HOVER_FACE))
+        app.move(*NEUTRAL)
+        check(wait_for(lambda: app.shot().pixel(*face) == normal, 10),
+              "Далее stayed lit after the pointer left")
+        app.click(*CLOSE)
+        expect_exit_0(app, "Закрыть")
+
+
 def properties(program, artifacts):
     name = operation(program)
     with Desktop(artifacts) as d:
@@ -781,6 +812,7 @@ CASES = {
     "wrong_answer": answer_case(right=False),
     "error_box": error_box,
     "keys": keys,
+    "hover_at_start": hover_at_start,
     "properties": properties,
     "close_button": close_button,
     "close_box": close_box,

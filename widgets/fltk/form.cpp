@@ -61,6 +61,36 @@ void SetIcons(Fl_Window& win) {
   win.icons(pointers.data(), static_cast<int>(pointers.size()));
 }
 
+// The first Expose of a form drawn before it was mapped puts the frame on the
+// window at once, before FLTK handles the events around it: it asks the
+// server where the window went on the MapNotify, looks for an input method
+// on the EnterNotify and reads the window's state on a PropertyNotify, four
+// round trips that would hold up the frame. An Expose already queued behind
+// the MapNotify is taken first. The rest of that Expose series names parts
+// of what is already there.
+int CopyFirstFrameOnExpose(void* event, void*) {
+  const XEvent& e = *static_cast<const XEvent*>(event);
+  if (e.type != Expose && e.type != MapNotify) return 0;
+  auto* form = dynamic_cast<Form::Impl*>(fl_find(e.xany.window));
+  if (form == nullptr || form->back_buffer == 0) return 0;
+  if (e.type == MapNotify) {
+    XEvent expose;
+    if (!form->painted &&
+        XCheckTypedWindowEvent(fl_display, e.xmap.window, Expose, &expose) != False) {
+      form->PaintFirstFrame();
+      form->first_exposure = expose.xexpose.count != 0;
+    }
+    return 0;  // FLTK still takes the map
+  }
+  if (!form->painted) {
+    form->PaintFirstFrame();
+    form->first_exposure = true;
+  }
+  if (!form->first_exposure) return 0;
+  if (e.xexpose.count == 0) form->first_exposure = false;
+  return 1;
+}
+
 }  // namespace
 
 Form::Form(int client_width, int client_height, const std::string& caption)
@@ -96,6 +126,9 @@ Form::Impl::Impl(Form& owner, int client_width, int client_height)
 
 void Form::ShowCentred() {
   Impl& win = *impl_;
+  static const bool expose_handler =
+      (Fl::add_system_handler(CopyFirstFrameOnExpose, nullptr), true);
+  (void)expose_handler;
   // The class is the program's name, as the menu entry's StartupWMClass
   // says; the icon is the one the program carries, at every size it has
   // (_NET_WM_ICON), so that a panel at any density picks a sharp one.
@@ -135,6 +168,9 @@ void Form::ShowCentred() {
   win.box(FL_NO_BOX);
   win.show();
   win.box(FL_FLAT_BOX);
+  // FLTK asks for the whole window at the map; the frame drawn before it is
+  // that already, and only its copy is wanted.
+  win.clear_damage(FL_DAMAGE_EXPOSE);
   const Window xid = fl_xid(&win);
   x11::SetDialogFrame(xid);
   x11::SetInitialAbove(xid);
@@ -192,18 +228,26 @@ void Form::Impl::DrawBeforeMapping() {
   fl_end_offscreen();
 }
 
+void Form::Impl::PaintFirstFrame() {
+  // The complete frame in one copy, whatever part of it the first Expose
+  // named. What was damaged since it was drawn (a key the pointer came in
+  // over) is repainted after it.
+  painted = true;
+  make_current();
+  Fl_X* x = Fl_X::i(this);
+  if (x->region != nullptr) XDestroyRegion(x->region);
+  x->region = nullptr;
+  x->wait_for_expose = 0;
+  fl_clip_region(nullptr);
+  fl_copy_offscreen(0, 0, w(), h(), back_buffer, 0, 0);
+  clear_damage(damage() & ~FL_DAMAGE_EXPOSE);
+  XFlush(fl_display);
+  if (repaint_log != nullptr) repaint_log->push_back(Rect{0, 0, w(), h()});
+}
+
 void Form::Impl::flush() {
   if (!painted && back_buffer != 0) {
-    // Drawn before the window was mapped: the complete frame in one copy,
-    // whatever part of it the first Expose named.
-    painted = true;
-    make_current();
-    Fl_X* x = Fl_X::i(this);
-    if (x->region != nullptr) XDestroyRegion(x->region);
-    x->region = nullptr;
-    fl_clip_region(nullptr);
-    fl_copy_offscreen(0, 0, w(), h(), back_buffer, 0, 0);
-    if (repaint_log != nullptr) repaint_log->push_back(Rect{0, 0, w(), h()});
+    PaintFirstFrame();
     return;
   }
   if (!painted) {

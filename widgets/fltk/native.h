@@ -70,12 +70,15 @@ struct Form::Impl : Fl_Window {
   // Draws the whole client area into the back buffer; before the window is
   // mapped, so that the first Expose needs only a copy.
   void DrawBeforeMapping();
+  // Puts the frame drawn before the map on the window, whole.
+  void PaintFirstFrame();
   using Fl_Window::force_position;
 
   Form& owner;
   Container::Impl container;
   std::string class_name;
   bool painted = false;           // the first frame is on the screen
+  bool first_exposure = false;    // more Exposes of the first series to come
   unsigned long back_buffer = 0;  // where later frames are drawn
   // Where set, every rectangle a repaint puts on the window is added to it
   // (the window tests read what a press repaints).
