@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>  // before the X headers, whose None it would take
 // clang-format on
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xft/Xft.h>
 
@@ -48,6 +49,44 @@ TEST_F(Text, EachSizeIsTheFontXftsOwnMatchOpens) {
       EXPECT_GE(widgets::LineHeightOf(ours), pixels);
     }
   }
+}
+
+// A repaint is clipped to what changed; a text wholly outside the clip is
+// not sent, a text that shows in part is, down to its last row of ink.
+TEST_F(Text, ATextOutsideTheClipSendsNothing) {
+  XftFont* font = widgets::FontFor({"Times New Roman", 48});
+  const std::string text = "12";
+  XGlyphInfo ink;  // measuring loads the glyphs, which is sent then
+  XftTextExtentsUtf8(fl_display, font, reinterpret_cast<const FcChar8*>(text.data()),
+                     static_cast<int>(text.size()), &ink);
+  const Fl_Offscreen target = fl_create_offscreen(300, 200);
+  fl_begin_offscreen(target);
+  fl_push_clip(100, 50, 100, 50);  // rows 50..99, columns 100..199
+  fl_color(FL_BLACK);
+  struct Row {
+    const char* name;
+    int left, top;  // where the ink's top left corner goes
+    bool sent;
+  };
+  const Row rows[] = {
+      {"inside", 120, 60, true},
+      {"its top row on the clip's last", 120, 99, true},
+      {"just below", 120, 100, false},
+      {"its bottom row on the clip's first", 120, 50 - ink.height + 1, true},
+      {"just above", 120, 50 - ink.height, false},
+      {"its left column on the clip's last", 199, 60, true},
+      {"just right", 200, 60, false},
+      {"just left", 100 - ink.width, 60, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const unsigned long before = NextRequest(fl_display);
+    widgets::DrawText(font, text, row.left + ink.x, row.top + ink.y);
+    EXPECT_EQ(NextRequest(fl_display) != before, row.sent);
+  }
+  fl_pop_clip();
+  fl_end_offscreen();
+  fl_delete_offscreen(target);
 }
 
 TEST_F(Text, TheFontsMeasureAsTheDesignExpects) {

@@ -240,6 +240,13 @@ int TextAdvance(XftFont* font, const char* text, std::size_t bytes) {
 void DrawText(XftFont* font, const char* text, std::size_t bytes, int x, int y) {
   Region clip = fl_clip_region();
   if (clip != nullptr && XEmptyRegion(clip)) return;
+  // A text outside the clip is not sent: the server would still render all
+  // of it into a mask before clipping (a group's caption, each time a
+  // control in the group is repainted).
+  XGlyphInfo ink;
+  XftTextExtentsUtf8(fl_display, font, reinterpret_cast<const FcChar8*>(text),
+                     static_cast<int>(bytes), &ink);
+  if (fl_not_clipped(x - ink.x, y - ink.y, ink.width, ink.height) == 0) return;
   // A draw of its own each time: the drawable may be a window about to go,
   // and a draw left on it would free its picture after the server had.
   XftDraw* draw = XftDrawCreate(fl_display, fl_window, fl_visual->visual, fl_colormap);
