@@ -53,7 +53,13 @@ void UsableArea(int& x, int& y, int& w, int& h) {
   Fl::screen_work_area(x, y, w, h);
 }
 
+unsigned g_boxes_shown = 0;
+
 }  // namespace
+
+unsigned ErrorBoxesShown() {
+  return g_boxes_shown;
+}
 
 ErrorBox::ErrorBox(const std::string& caption, const std::string& text)
     : Fl_Double_Window(100, 100), caption_(caption), text_(text) {
@@ -89,6 +95,7 @@ ErrorBox::ErrorBox(const std::string& caption, const std::string& text)
 }
 
 void ErrorBox::show() {
+  ++g_boxes_shown;
   int sx = 0, sy = 0, sw = 0, sh = 0;
   UsableArea(sx, sy, sw, sh);
   int nx = sx + (sw - w()) / 2, ny = sy + (sh - h()) / 2;

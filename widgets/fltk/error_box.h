@@ -44,4 +44,8 @@ class ErrorBox : public Fl_Double_Window {
   ButtonView* ok_ = nullptr;
 };
 
+// How many boxes were shown so far: a press that showed one finds the
+// pointer wherever the pupil left it.
+unsigned ErrorBoxesShown();
+
 }  // namespace widgets

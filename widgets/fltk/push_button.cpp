@@ -3,6 +3,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
+#include "error_box.h"
 #include "fonts.h"
 #include "native.h"
 #include "x11_view.h"
@@ -92,10 +93,13 @@ int ButtonView::handle(int event) {
       hover_ = run;
       redraw();
       if (run) {
+        const unsigned boxes = ErrorBoxesShown();
         if (on_click_) on_click_();
-        // The command may have run a modal box, during which this button
-        // hears of no pointer leaving: ask where the pointer is now.
-        RefreshHover();
+        // A box the command showed took the pointer while it was open, and
+        // this button heard of no pointer leaving: ask where it is now.
+        // Otherwise it is still where it was released, over this button;
+        // asking the server would cost a round trip on every press.
+        if (ErrorBoxesShown() != boxes) RefreshHover();
       }
       return 1;
     }
