@@ -91,6 +91,13 @@ int CopyFirstFrameOnExpose(void* event, void*) {
   return 1;
 }
 
+// Every copy the form makes comes from a pixmap of its own, which has no
+// hidden part to report: without this the server sends a NoExpose event for
+// each copy, and the program wakes to read them on every press.
+void NoGraphicsExposures() {
+  if (fl_gc != nullptr) XSetGraphicsExposures(fl_display, fl_gc, False);
+}
+
 }  // namespace
 
 Form::Form(int client_width, int client_height, const std::string& caption)
@@ -222,6 +229,7 @@ void Form::Impl::DrawBeforeMapping() {
   if (back_buffer != 0) return;
   back_buffer = fl_create_offscreen(w(), h());
   fl_begin_offscreen(back_buffer);
+  NoGraphicsExposures();
   clear_damage(FL_DAMAGE_ALL);  // sets it: the window is not shown yet
   draw();
   clear_damage();
@@ -234,6 +242,7 @@ void Form::Impl::PaintFirstFrame() {
   // over) is repainted after it.
   painted = true;
   make_current();
+  NoGraphicsExposures();
   Fl_X* x = Fl_X::i(this);
   if (x->region != nullptr) XDestroyRegion(x->region);
   x->region = nullptr;
@@ -259,6 +268,7 @@ void Form::Impl::flush() {
     return;
   }
   make_current();
+  NoGraphicsExposures();
   Fl_X* x = Fl_X::i(this);
   // Only the damaged rectangles go to the window, one copy each: their
   // bounding box would span from a key to the answer across the board.
