@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls.h"
+#include "design_widths.h"
 #include "fonts.h"
 
 namespace {
@@ -90,26 +91,14 @@ TEST_F(Text, ATextOutsideTheClipSendsNothing) {
 }
 
 TEST_F(Text, TheFontsMeasureAsTheDesignExpects) {
-  struct Row {
-    const char* name;
-    widgets::FontSpec font;
-    std::string text;
-    int width;
-  };
-  const Row rows[] = {
-      {"two digits", {"Times New Roman", 48}, "12", 48},
-      {"one digit", {"Times New Roman", 48}, "7", 24},
-      {"plus", {"Times New Roman", 48}, "+", 27},
-      {"low line", {"Times New Roman", 48}, "_", 24},
-      {"equals", {"Times New Roman", 48}, "=", 27},
-      {"nothing", {"Arial", 19}, "", 0},
-      // Past the 32,767 px Xft's 16-bit advance can hold.
-      {"a 4,000-digit numerator", {"Times New Roman", 48}, std::string(4000, '7'), 4000 * 24},
-  };
-  for (const Row& row : rows) {
+  const widgets::TextMetrics& metrics = widgets::ScreenTextMetrics();
+  for (const DesignWidth& row : DesignWidths()) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(widgets::ScreenTextMetrics().TextWidth(row.font, row.text), row.width);
+    EXPECT_EQ(metrics.TextWidth(row.font, row.text), row.width);
   }
+  EXPECT_EQ(metrics.TextWidth({"Arial", 19}, ""), 0);
+  // Past the 32,767 px Xft's 16-bit advance can hold.
+  EXPECT_EQ(metrics.TextWidth({"Times New Roman", 48}, std::string(4000, '7')), 4000 * 24);
   EXPECT_GT(widgets::ScreenTextMetrics().LineHeight({"Times New Roman", 48}), 48);
 }
 

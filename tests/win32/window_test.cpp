@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "design_widths.h"
 #include "integer_text.h"
 #include "resources.h"
 #include "window_fixture.h"
@@ -50,20 +51,7 @@ BOOL CALLBACK FindIcon(HWND child, LPARAM out) {
 using namespace window_test_cases;
 
 TEST(ScreenTextMetrics, TheFontsMeasureAsOnLinux) {
-  struct Row {
-    const char* name;
-    widgets::FontSpec font;
-    const char* text;
-    int width;
-  };
-  const Row rows[] = {
-      {"two digits", {"Times New Roman", 48}, "12", 48},
-      {"one digit", {"Times New Roman", 48}, "7", 24},
-      {"plus", {"Times New Roman", 48}, "+", 27},
-      {"low line", {"Times New Roman", 48}, "_", 24},
-      {"equals", {"Times New Roman", 48}, "=", 27},
-  };
-  for (const Row& row : rows) {
+  for (const DesignWidth& row : DesignWidths()) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(widgets::ScreenTextMetrics().TextWidth(row.font, row.text), row.width);
   }
