@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,15 +76,19 @@ TEST(LabelAutoSize, OffKeepsTheSizeAndWrittenWidthsHoldUntilTheNextMeasure) {
 TEST(LabelObserver, HearsEveryVisibleChangeOnce) {
   LabelModel label = MakeLabel(Align::Right, true, "верно");
   int changes = 0;
-  Rect before_last;
-  label.SetObserver([&](const Rect& before) {
+  widgets::Repaint last;
+  label.SetObserver([&](const widgets::Repaint& repaint) {
     ++changes;
-    before_last = before;
+    last = repaint;
   });
   const Rect start = label.Bounds();
   label.SetCaption("ошибка");
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(before_last.left, start.left);
+  // The text moved left: both its old and new places are repainted.
+  ASSERT_EQ(last.count, 2u);
+  EXPECT_EQ(last.areas[0].left, start.left);
+  EXPECT_EQ(last.areas[0].width, start.width);
+  EXPECT_EQ(last.areas[1].left, label.Left());
   label.SetCaption("ошибка");
   EXPECT_EQ(changes, 1);
   label.SetFontColor({255, 0, 0});
@@ -93,7 +98,7 @@ TEST(LabelObserver, HearsEveryVisibleChangeOnce) {
   // Same measured size, other text: still repainted.
   LabelModel digits = MakeLabel(Align::Left, true, "12");
   int digit_changes = 0;
-  digits.SetObserver([&](const Rect&) { ++digit_changes; });
+  digits.SetObserver([&](const widgets::Repaint&) { ++digit_changes; });
   digits.SetCaption("34");
   EXPECT_EQ(digit_changes, 1);
 }
@@ -172,5 +177,208 @@ TEST(LabelNaturalWidth, EveryOtherChangeMeasuresAfresh) {
     }
     label.SetAutoSize(true);
     EXPECT_EQ(label.Width(), MakeLabel(Align::Left, true, row.captions.back()).Width());
+  }
+}
+
+namespace {
+
+struct Area {
+  int left, top, width, height;
+};
+
+// Runs `change` on a model and returns every report it made, in order.
+template <class Model>
+std::vector<std::vector<Area>> Reports(Model& model, const std::function<void(Model&)>& change) {
+  std::vector<std::vector<Area>> reports;
+  model.SetObserver([&](const widgets::Repaint& r) {
+    reports.emplace_back();
+    for (std::size_t i = 0; i < r.count; ++i) {
+      reports.back().push_back(
+          {r.areas[i].left, r.areas[i].top, r.areas[i].width, r.areas[i].height});
+    }
+  });
+  change(model);
+  model.SetObserver(nullptr);
+  return reports;
+}
+
+std::string Describe(const std::vector<std::vector<Area>>& reports) {
+  std::string out;
+  for (const auto& report : reports) {
+    out += "[";
+    for (const Area& a : report) {
+      out += " {" + std::to_string(a.left) + "," + std::to_string(a.top) + "," +
+             std::to_string(a.width) + "," + std::to_string(a.height) + "}";
+    }
+    out += " ]";
+  }
+  return out;
+}
+
+}  // namespace
+
+// A label repaints only what differs from how it was last shown: the digits
+// after those that stayed (one em of slack on each side, for glyphs that
+// stray from their cells), a transparent label's text where it moved, a
+// white label's bounds. 24 px a digit, an em of 48 px, 55 px a line.
+TEST(LabelRepaint, OnlyWhatDiffersFromTheLastReport) {
+  using Change = std::function<void(LabelModel&)>;
+  struct Row {
+    const char* name;
+    Align align;
+    bool auto_size, transparent;
+    Rect bounds;
+    const char* caption;
+    Change change;
+    std::vector<std::vector<Area>> reports;
+  };
+  const Rect fixed_wide{100, 48, 200, 55};
+  const Row rows[] = {
+      {"a digit appended: the new digit, an em back",
+       Align::Left,
+       true,
+       true,
+       {100, 48, 53, 22},
+       "12345",
+       [](LabelModel& l) { l.SetCaption("123456"); },
+       {{{172, 48, 72, 55}}}},
+      {"cut back to a prefix: from an em before the cut to the old end",
+       Align::Left,
+       true,
+       true,
+       {100, 48, 53, 22},
+       "12345",
+       [](LabelModel& l) { l.SetCaption("123"); },
+       {{{124, 48, 96, 55}}}},
+      {"the first digit of an empty caption",
+       Align::Left,
+       true,
+       true,
+       {100, 48, 53, 22},
+       "",
+       [](LabelModel& l) { l.SetCaption("1"); },
+       {{{100, 48, 24, 55}}}},
+      {"a white label grown in place: the new digit and its fill",
+       Align::Left,
+       true,
+       false,
+       {100, 48, 53, 22},
+       "12345",
+       [](LabelModel& l) { l.SetCaption("123456"); },
+       {{{172, 48, 72, 55}}}},
+      {"a centred text moved: its old and new places",
+       Align::Center,
+       false,
+       true,
+       fixed_wide,
+       "12",
+       [](LabelModel& l) { l.SetCaption("123"); },
+       {{{128, 48, 144, 55}, {116, 48, 168, 55}}}},
+      {"a white label's text moved: its whole bounds",
+       Align::Center,
+       false,
+       false,
+       fixed_wide,
+       "12",
+       [](LabelModel& l) { l.SetCaption("123"); },
+       {{{100, 48, 200, 55}, {100, 48, 200, 55}}}},
+      {"a new colour: its whole bounds",
+       Align::Left,
+       false,
+       true,
+       fixed_wide,
+       "12",
+       [](LabelModel& l) {
+         l.SetFontColor({255, 0, 0});
+       },
+       {{{100, 48, 200, 55}, {100, 48, 200, 55}}}},
+      {"the same text written back in a batch: nothing",
+       Align::Center,
+       false,
+       true,
+       fixed_wide,
+       "12",
+       [](LabelModel& l) {
+         const widgets::ChangeBatch batch;
+         l.SetCaption("");
+         l.SetCaption("12");
+       },
+       {{}}},
+      {"in-between sizes in a batch: one report, from the first to the last",
+       Align::Center,
+       false,
+       true,
+       {100, 48, 360, 55},
+       "12",
+       [](LabelModel& l) {
+         const widgets::ChangeBatch outer;
+         {
+           const widgets::ChangeBatch inner;
+           l.SetAutoSize(true);
+         }
+         l.SetAutoSize(false);
+         l.SetWidth(384);
+       },
+       {{{208, 48, 144, 55}, {220, 48, 144, 55}}}},
+      {"a label widened far: the text's old place and its new one, not the whole width",
+       Align::Center,
+       false,
+       true,
+       {100, 48, 48, 55},
+       "12",
+       [](LabelModel& l) { l.SetWidth(100000); },
+       {{{100, 48, 48, 55}, {50028, 48, 144, 55}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LabelModel label(kMetrics, row.bounds, kFont, row.align, row.auto_size, row.transparent,
+                     row.caption);
+    // Shown once as it is: the form's first paint.
+    label.SetFontColor({1, 2, 3});
+    const auto reports = Reports<LabelModel>(label, row.change);
+    EXPECT_EQ(Describe(reports), Describe(row.reports));
+  }
+}
+
+TEST(ShapeRepaint, ABarRepaintsTheEndThatMoved) {
+  using widgets::ShapeModel;
+  using Change = std::function<void(ShapeModel&)>;
+  struct Row {
+    const char* name;
+    ShapeModel::Kind kind;
+    Change change;
+    std::vector<std::vector<Area>> reports;
+  };
+  const Row rows[] = {
+      {"grown: from a bar height before the old end to the new one",
+       ShapeModel::Kind::Bar,
+       [](ShapeModel& s) { s.SetWidth(144); },
+       {{{218, 98, 26, 2}}}},
+      {"shrunk: from a bar height before the new end to the old one",
+       ShapeModel::Kind::Bar,
+       [](ShapeModel& s) { s.SetWidth(96); },
+       {{{194, 98, 26, 2}}}},
+      {"moved: both places",
+       ShapeModel::Kind::Bar,
+       [](ShapeModel& s) { s.SetLeft(50); },
+       {{{100, 98, 120, 2}, {50, 98, 120, 2}}}},
+      {"a counter frame: both bounds",
+       ShapeModel::Kind::RoundFrame,
+       [](ShapeModel& s) { s.SetWidth(144); },
+       {{{100, 98, 120, 2}, {100, 98, 144, 2}}}},
+      {"in a batch, back where it was: nothing",
+       ShapeModel::Kind::Bar,
+       [](ShapeModel& s) {
+         const widgets::ChangeBatch batch;
+         s.SetWidth(0);
+         s.SetWidth(120);
+       },
+       {{}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ShapeModel shape({100, 98, 120, 2}, row.kind);
+    const auto reports = Reports<ShapeModel>(shape, row.change);
+    EXPECT_EQ(Describe(reports), Describe(row.reports));
   }
 }

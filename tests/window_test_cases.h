@@ -489,12 +489,15 @@ class RepaintWatch {
   }
 
   // Checks the rectangles repainted since the watch began against the
-  // models' changes: nothing else repainted, and each change shown whole.
-  void Check(const std::vector<widgets::Rect>& shown, const char* what) const {
+  // models' changes: nothing repainted outside the changed controls (or,
+  // with `keys_only`, outside the keys), and every pixel that one full draw
+  // before and one after tell apart among them.
+  template <class Shot>
+  void Check(const std::vector<widgets::Rect>& shown, const Shot& full_before,
+             const Shot& full_after, const char* what, bool keys_only = false) const {
     const std::vector<State> after = Watched();
     std::vector<char> allowed(kW * kH, 0);
-    std::vector<widgets::Rect> must_show;
-    for (std::size_t i = 0; i < after.size(); ++i) {
+    for (std::size_t i = 0; i < after.size() && !keys_only; ++i) {
       const State& a = before_[i];
       const State& b = after[i];
       const bool changed =
@@ -502,27 +505,26 @@ class RepaintWatch {
       if (!changed) continue;
       Mark(allowed, a.bounds);
       Mark(allowed, b.bounds);
-      must_show.push_back(b.bounds);
     }
     for (const widgets::Rect& k : keys_) Mark(allowed, k);
     std::vector<char> drawn(kW * kH, 0);
     for (const widgets::Rect& r : shown) Mark(drawn, r);
-    int stray = 0, stray_x = -1, stray_y = -1;
+    int stray = 0, stray_x = -1, stray_y = -1, missing = 0, missing_x = -1, missing_y = -1;
     for (int y = 0; y < kH; ++y) {
       for (int x = 0; x < kW; ++x) {
         if (drawn[y * kW + x] && !allowed[y * kW + x]) {
           if (stray++ == 0) stray_x = x, stray_y = y;
         }
+        if (!drawn[y * kW + x] && !(full_before.At(x, y) == full_after.At(x, y))) {
+          if (missing++ == 0) missing_x = x, missing_y = y;
+        }
       }
     }
-    EXPECT_EQ(stray, 0) << what << ": " << stray << " px repainted outside the changed controls, "
-                        << "the first at (" << stray_x << ", " << stray_y << ")";
-    for (const widgets::Rect& r : must_show) {
-      int missing = 0;
-      ForEach(r, [&](int x, int y) { missing += drawn[y * kW + x] ? 0 : 1; });
-      EXPECT_EQ(missing, 0) << what << ": a changed control at (" << r.left << ", " << r.top << ") "
-                            << r.width << "x" << r.height << " was not repainted whole";
-    }
+    EXPECT_EQ(stray, 0) << what << ": " << stray << " px repainted outside "
+                        << (keys_only ? "the keys" : "the changed controls") << ", the first at ("
+                        << stray_x << ", " << stray_y << ")";
+    EXPECT_EQ(missing, 0) << what << ": " << missing << " px changed and were not repainted, "
+                          << "the first at (" << missing_x << ", " << missing_y << ")";
   }
 
  private:
@@ -549,25 +551,41 @@ class RepaintWatch {
 
 TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
   // Each case: the keys pressed first, then the one whose repaint is read.
-  // (A new task lays the line out through in-between states, each of which
-  // is repainted, so it is not among them.)
-  // 7/12 + 9/12 (9/12 _ 7/12): the answer 16 (2) is right.
+  // 7/12 + 9/12 (9/12 _ 7/12): the answer 16 (2) is right. (A new task is
+  // not among them: FLTK also repaints a key the pointer never reached.)
   using Keys = std::vector<widgets::PushButton * window::TForm1::*>;
   const bool add = GetParam() == Operation::Addition;
   using F = window::TForm1;
+  // An answer of 15 digits runs past the board's right edge; at 40 the
+  // denominator, centred under the bar, is past it too.
+  const Keys past_the_board(15, &F::SpeedButton33);
+  const Keys all_past_the_board(40, &F::SpeedButton33);
+  Keys past_and_cleared = past_the_board;
+  past_and_cleared.push_back(&F::SpeedButton37);
   const struct {
     const char* what;
     Keys before;
     widgets::PushButton* F::*key;
+    bool keys_only;  // nothing that shows changes but the keys
   } cases[] = {
-      {"the first digit", {}, &F::SpeedButton33},
-      {"a digit that widens the bar", {&F::SpeedButton33, &F::SpeedButton32}, &F::SpeedButton34},
-      {"clearing the answer", {&F::SpeedButton33, &F::SpeedButton32}, &F::SpeedButton37},
+      {"the first digit", {}, &F::SpeedButton33, false},
+      {"a digit that widens the bar",
+       {&F::SpeedButton33, &F::SpeedButton32},
+       &F::SpeedButton34,
+       false},
+      {"a digit after ten", Keys(10, &F::SpeedButton33), &F::SpeedButton34, false},
+      {"a digit added past the board", past_the_board, &F::SpeedButton34, false},
+      {"a digit added past the board, the denominator too", all_past_the_board, &F::SpeedButton34,
+       true},
+      {"an answer past the board cleared", past_the_board, &F::SpeedButton37, false},
+      {"a digit after an answer past the board was cleared", past_and_cleared, &F::SpeedButton34,
+       false},
+      {"clearing the answer", {&F::SpeedButton33, &F::SpeedButton32}, &F::SpeedButton37, false},
       {"a right answer checked",
        add ? Keys{&F::SpeedButton33, &F::SpeedButton32} : Keys{&F::SpeedButton34},
-       &F::SpeedButton38},
-      {"a wrong answer checked", {&F::SpeedButton33}, &F::SpeedButton38},
-      {"a refused leading zero", {}, &F::SpeedButton36},
+       &F::SpeedButton38, false},
+      {"a wrong answer checked", {&F::SpeedButton33}, &F::SpeedButton38, false},
+      {"a refused leading zero", {}, &F::SpeedButton36, false},
   };
   for (const auto& c : cases) {
     TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
@@ -579,6 +597,7 @@ TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
       last = f.*key;
     }
     ShowPending(f);
+    const auto full_before = FullDraw(f);
     std::vector<widgets::Rect> shown;
     RepaintWatch watch(f);
     if (last != nullptr) watch.AllowKey(*last);
@@ -588,7 +607,51 @@ TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
     ShowPending(f);
     f.impl().repaint_log = nullptr;
     EXPECT_FALSE(shown.empty()) << c.what;
-    watch.Check(shown, c.what);
+    watch.Check(shown, full_before, FullDraw(f), c.what, c.keys_only);
+  }
+}
+
+// What the window shows is put together from many small repaints: after
+// every press it must be what one full draw gives, however the answer grew,
+// shrank, ran past the board or came back.
+TEST_P(MainWindow, AfterEveryPressTheWindowShowsWhatAFullDrawDoes) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  t.random.Append({0, 1, 0, 2, 3, 4, 1, 2, 5});
+  ShowPending(f);
+  using F = window::TForm1;
+  std::vector<widgets::PushButton * F::*> keys;
+  const auto type = [&](widgets::PushButton* F::*key, int times) {
+    for (int i = 0; i < times; ++i) keys.push_back(key);
+  };
+  type(&F::SpeedButton33, 3);   // 111: wider than the denominator
+  type(&F::SpeedButton37, 1);   // cleared
+  type(&F::SpeedButton32, 1);   // 6: narrower than the denominator
+  type(&F::SpeedButton34, 14);  // 6222...: past the board
+  type(&F::SpeedButton37, 1);
+  type(&F::SpeedButton34, 1);  // 2: checked, wrong
+  type(&F::SpeedButton38, 1);
+  type(&F::SpeedButton37, 1);
+  type(&F::SpeedButton33, 1);
+  type(&F::SpeedButton32, 1);   // 16
+  type(&F::SpeedButton38, 1);   // checked
+  type(&F::SpeedButton1, 1);    // reduced
+  type(&F::Btn_dal, 1);         // a new task
+  type(&F::SpeedButton35, 12);  // 333...: past the board again
+  type(&F::Btn_dal, 1);         // a new task with the long answer shown
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    Press(f, *(f.*keys[i]));
+    ShowPending(f);
+    const auto shows = WhatTheWindowShows(f);
+    const auto full = FullDraw(f);
+    int differ = 0, first_x = -1, first_y = -1;
+    for (int y = 0; y < window::kClientHeight; ++y) {
+      for (int x = 0; x < window::kClientWidth; ++x) {
+        if (!(shows.At(x, y) == full.At(x, y)) && differ++ == 0) first_x = x, first_y = y;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "after press " << i + 1 << ": the first at (" << first_x << ", "
+                         << first_y << ")";
   }
 }
 

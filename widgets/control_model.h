@@ -4,6 +4,7 @@
 // model alone, so it can be tested with fixed metrics and no display.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,12 +45,26 @@ class TextMetrics {
   virtual int LineHeight(const FontSpec& font) const = 0;
 };
 
+// What one change asks the back end to repaint: at most two rectangles in
+// the parent's coordinates, none when nothing that shows has changed. The
+// back end places the control anew on every change all the same.
+struct Repaint {
+  std::array<Rect, 2> areas{};
+  std::size_t count = 0;
+  void Add(const Rect& r) {
+    if (r.width > 0 && r.height > 0 && count < areas.size()) areas[count++] = r;
+  }
+};
+
 // Base of every control model: bounds relative to the parent and a hook the
-// back end uses to repaint what changed.
+// back end uses to repaint what changed. Each model remembers how it looked
+// when it last reported, and reports only what differs from that.
 class ControlModel {
  public:
-  explicit ControlModel(Rect bounds) : bounds_(bounds) {}
-  virtual ~ControlModel() = default;
+  explicit ControlModel(Rect bounds) : bounds_(bounds), shown_(bounds) {}
+  virtual ~ControlModel();
+  ControlModel(const ControlModel&) = delete;
+  ControlModel& operator=(const ControlModel&) = delete;
 
   const Rect& Bounds() const { return bounds_; }
   int Left() const { return bounds_.left; }
@@ -61,21 +76,55 @@ class ControlModel {
   void SetWidth(int width);
   void SetBounds(const Rect& bounds) { Change(bounds); }
 
-  // Called after each visible change with the bounds before it.
-  void SetObserver(std::function<void(const Rect& before)> observer) {
+  // Called after each visible change (or, inside a ChangeBatch, once when
+  // the batch ends) with what to repaint.
+  void SetObserver(std::function<void(const Repaint&)> observer) {
     observer_ = std::move(observer);
   }
 
  protected:
   void Change(const Rect& bounds);
-  void Notify(const Rect& before) const {
-    if (observer_) observer_(before);
-  }
+  // Something that shows changed: reported now, or when the batch ends.
+  void Changed();
+  // The bounds as last reported.
+  const Rect& ShownBounds() const { return shown_; }
+  // What differs from the last report: by default the old and new bounds.
+  virtual Repaint RepaintSinceShown() const;
+  // Takes the present look as the one shown.
+  virtual void MarkShown() { shown_ = bounds_; }
 
  private:
+  friend class ChangeBatch;
+  void Report();
+
   Rect bounds_;
-  std::function<void(const Rect&)> observer_;
+  Rect shown_;
+  bool pending_ = false;  // changed inside a batch, not reported yet
+  std::function<void(const Repaint&)> observer_;
 };
+
+// While one is alive, the controls' changes are held back; when the last
+// one ends, each changed control reports once, from how it was shown to how
+// it ends up. A layout that passes its labels through in-between sizes and
+// places then repaints only what differs in the end.
+class ChangeBatch {
+ public:
+  ChangeBatch();
+  ~ChangeBatch();
+  ChangeBatch(const ChangeBatch&) = delete;
+  ChangeBatch& operator=(const ChangeBatch&) = delete;
+  static bool Active();
+
+ private:
+  friend class ControlModel;
+  static void Hold(ControlModel* model);
+  static void Drop(ControlModel* model);
+};
+
+// Where a text `text_width` wide starts in a label `label_width` wide whose
+// left edge is at `left`.
+std::int64_t PenX(Align align, std::int64_t left, std::int64_t label_width,
+                  std::int64_t text_width);
 
 // A label: caption, font, alignment, auto-size. While auto-size is on its
 // size follows the caption (an empty caption measures as one space); a
@@ -106,9 +155,26 @@ class LabelModel : public ControlModel {
   int NaturalWidth() const;
   // The same, exact in 64 bits: a back end places the text from it.
   std::int64_t ExactNaturalWidth() const;
+  // Where the text starts, in the parent's coordinates.
+  std::int64_t Pen() const;
+
+ protected:
+  // A label draws only inside its bounds, and a transparent one only its
+  // text. Where the text kept its place and its start, only the part after
+  // what stayed the same is repainted: a digit added to a long answer
+  // repaints one digit, or nothing where the answer runs past the board.
+  Repaint RepaintSinceShown() const override;
+  void MarkShown() override;
 
  private:
   void Measure();
+  // The width of the caption's first `bytes` bytes (a character boundary).
+  std::int64_t PrefixWidth(std::size_t bytes) const;
+  // The width the drawn text has: none for an empty caption.
+  std::int64_t InkWidth() const { return caption_.empty() ? 0 : ExactNaturalWidth(); }
+  // The part of the label a text at `pen`, `ink` wide, can mark in a label
+  // at `bounds`: a glyph may stray one em past its cell.
+  Rect InkArea(const Rect& bounds, std::int64_t pen, std::int64_t ink) const;
 
   const TextMetrics& metrics_;
   FontSpec font_;
@@ -131,6 +197,24 @@ class LabelModel : public ControlModel {
   mutable bool measured_ = false;
   mutable std::vector<WidthMark> marks_;
   mutable std::int64_t tail_width_ = 0;  // from the last mark to the end
+
+  // How the label looked when it last reported.
+  bool shown_known_ = false;
+  std::int64_t shown_pen_ = 0;
+  std::int64_t shown_ink_ = 0;
+  FontSpec shown_font_{};
+  Rgb shown_color_;
+  // The caption's first kept_bytes_ bytes (kept_width_ wide) are those it
+  // had then; text_changed_ tells whether anything else changed.
+  std::size_t kept_bytes_ = 0;
+  std::int64_t kept_width_ = 0;
+  bool text_changed_ = false;
+  // A short caption shown is kept too: a layout that empties a label and
+  // writes the same text back has changed nothing. (An answer, the one long
+  // caption, only ever grows or is cleared.)
+  static constexpr std::size_t kKeptCaption = 256;
+  std::string shown_caption_;
+  bool shown_caption_kept_ = false;
 };
 
 // A bar or a frame: only its left edge and width ever change.
@@ -139,6 +223,10 @@ class ShapeModel : public ControlModel {
   enum class Kind { Bar, RoundFrame };
   ShapeModel(Rect bounds, Kind kind) : ControlModel(bounds), kind_(kind) {}
   Kind ShapeKind() const { return kind_; }
+
+ protected:
+  // A bar that only grew or shrank at its right end repaints that end.
+  Repaint RepaintSinceShown() const override;
 
  private:
   Kind kind_;

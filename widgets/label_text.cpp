@@ -21,19 +21,6 @@ int CharAdvances::operator()(const std::string& text, std::size_t i, std::size_t
   return a;
 }
 
-std::int64_t PenX(Align align, std::int64_t left, std::int64_t label_width,
-                  std::int64_t text_width) {
-  switch (align) {
-    case Align::Center:
-      return left + (label_width - text_width) / 2;
-    case Align::Right:
-      return left + label_width - text_width;
-    case Align::Left:
-      break;
-  }
-  return left;
-}
-
 TextRun VisibleLabelRun(const LabelModel& model, std::int64_t origin_x, std::int64_t clip_from,
                         std::int64_t clip_to, const CharAdvances& advance) {
   const std::string& text = model.Caption();

@@ -48,11 +48,6 @@ class CharAdvances {
   std::array<int, 128>* ascii_;
 };
 
-// Where a text `text_width` wide starts in a label `label_width` wide whose
-// left edge is at `left`.
-std::int64_t PenX(Align align, std::int64_t left, std::int64_t label_width,
-                  std::int64_t text_width);
-
 // The characters of a label's caption that meet the clip [clip_from,
 // clip_to), placed from the model's exact geometry; `origin_x` is the
 // parent's left edge in window pixels. A glyph's ink may stray past its cell,

@@ -43,6 +43,9 @@ void SetFixedCaption(LabelModel& label, const std::string& caption) {
 }  // namespace
 
 void ShowTask(ExerciseLine& l, const exercise::Task& task, const std::string& sign) {
+  // The labels pass through in-between sizes and places on the way; only
+  // what differs at the end is repainted.
+  const widgets::ChangeBatch batch;
   // Reset.
   for (LabelModel* label :
        {&l.Lbl_pl2, &l.Lbl_r2, &l.Lbl_ch3, &l.Lbl_zn3, &l.Lbl_ch4, &l.Lbl_ch5, &l.Lbl_zn5}) {
@@ -91,6 +94,7 @@ void ShowTask(ExerciseLine& l, const exercise::Task& task, const std::string& si
 }
 
 void ShowAnswerAfterDigit(ExerciseLine& l, const std::string& numerator) {
+  const widgets::ChangeBatch batch;
   l.Lbl_ch5.SetCaption(numerator);
   l.Lbl_ch5.SetAutoSize(true);
   l.Lbl_zn5.SetAutoSize(true);
@@ -99,6 +103,7 @@ void ShowAnswerAfterDigit(ExerciseLine& l, const std::string& numerator) {
 
 void ShowAnswerAfterReduction(ExerciseLine& l, const std::string& numerator,
                               const std::string& denominator) {
+  const widgets::ChangeBatch batch;
   l.Lbl_ch5.SetAutoSize(true);
   l.Lbl_zn5.SetAutoSize(true);
   l.Lbl_ch5.SetCaption(numerator);

@@ -151,6 +151,23 @@ class Snapshot {
     image_.reset(surface.image());
     Fl_Display_Device::display_device()->set_current();
   }
+  // The pixels of a pixmap the size of the window, as they are.
+  Snapshot(unsigned long pixmap, int w, int h) : w_(w), h_(h) {
+    XImage* image = XGetImage(fl_display, pixmap, 0, 0, w, h, AllPlanes, ZPixmap);
+    auto* rgb = new unsigned char[static_cast<std::size_t>(w) * h * 3];
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const unsigned long p = image != nullptr ? XGetPixel(image, x, y) : 0;
+        unsigned char* q = rgb + (static_cast<std::size_t>(y) * w + x) * 3;
+        q[0] = (p >> 16) & 0xff;
+        q[1] = (p >> 8) & 0xff;
+        q[2] = p & 0xff;
+      }
+    }
+    if (image != nullptr) XDestroyImage(image);
+    image_ = std::make_unique<Fl_RGB_Image>(rgb, w, h, 3);
+    image_->alloc_array = 1;
+  }
   struct Rgb {
     int r, g, b;
     bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
@@ -187,6 +204,15 @@ class Snapshot {
   int w_, h_;
   std::unique_ptr<Fl_RGB_Image> image_;
 };
+
+// What the window shows now: the back buffer it is copied from, repaint by
+// repaint. And what one full draw of the window gives.
+inline Snapshot WhatTheWindowShows(widgets::Form& form) {
+  return Snapshot(form.impl().back_buffer, View(form).w(), View(form).h());
+}
+inline Snapshot FullDraw(widgets::Form& form) {
+  return Snapshot(form);
+}
 
 // Runs `action`; each error box it opens is handed to `look` and then
 // answered with its OK button, unless `look` answered it. Returns how many

@@ -188,6 +188,16 @@ class Snapshot {
   std::vector<unsigned char> pixels_;
 };
 
+// What the window shows now, repaint by repaint, and what one full repaint
+// of it gives.
+inline Snapshot WhatTheWindowShows(widgets::Form& form) {
+  return Snapshot(form);
+}
+inline Snapshot FullDraw(widgets::Form& form) {
+  RepaintAll(form);
+  return Snapshot(form);
+}
+
 // Runs `answer` on the first message box of this thread with the given
 // caption, from a timer that fires inside the box's own modal loop.
 class MessageBoxWatch {

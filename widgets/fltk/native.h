@@ -115,6 +115,7 @@ struct Shape::Impl : Fl_Widget {
   void draw() override;
 
  private:
+  void Draw();
   ShapeModel& model_;
 };
 

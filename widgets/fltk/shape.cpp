@@ -22,6 +22,14 @@ Shape::Impl::Impl(ShapeModel& model) : Fl_Widget(0, 0, 0, 0), model_(model) {
 
 void Shape::Impl::draw() {
   if (w() <= 0 || h() <= 0) return;
+  // Cut at the group's edges, as a label is: a long answer's bar must not
+  // run out over the board's frame to the window's edge.
+  PushClip(*this);
+  Draw();
+  fl_pop_clip();
+}
+
+void Shape::Impl::Draw() {
   const Scale s = ScaleOf(*this);
   if (model_.ShapeKind() == ShapeModel::Kind::Bar) {
     // A black outline, 1 design px, around a white fill: at 2 design px

@@ -49,6 +49,16 @@ void DamageArea(Fl_Widget& widget, const Rect& r) {
   if (window == nullptr || r.width <= 0 || r.height <= 0) return;
   int x = 0, y = 0, w = 0, h = 0;
   NativeBounds(widget, r, x, y, w, h);
+  // A control draws nothing outside its group (see PushClip): a long answer
+  // runs far past the board, and the controls beside the board must not be
+  // drawn again for it.
+  if (const Fl_Group* p = widget.parent(); p != nullptr && p->type() < FL_WINDOW) {
+    const int right = std::min(x + w, p->x() + p->w()), bottom = std::min(y + h, p->y() + p->h());
+    x = std::max(x, p->x());
+    y = std::max(y, p->y());
+    w = right - x;
+    h = bottom - y;
+  }
   if (w > 0 && h > 0) window->damage(FL_DAMAGE_ALL, x, y, w, h);
 }
 
@@ -106,12 +116,11 @@ void Follow(Fl_Widget& view, ControlModel& model) {
   view.box(FL_NO_BOX);
   view.clear_visible_focus();
   PlaceInParent(view, model.Bounds());
-  // Repaint where the control was and where it is now: labels are
-  // transparent, so what lay under the old bounds must show again.
-  model.SetObserver([&view, &model](const Rect& before) {
-    DamageArea(view, before);
+  // The model says what to repaint: where a transparent label was, what
+  // lay under it must show again.
+  model.SetObserver([&view, &model](const Repaint& repaint) {
     PlaceInParent(view, model.Bounds());
-    DamageArea(view, model.Bounds());
+    for (std::size_t i = 0; i < repaint.count; ++i) DamageArea(view, repaint.areas[i]);
   });
 }
 

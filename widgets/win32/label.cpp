@@ -21,10 +21,10 @@ Label::~Label() {
 Label::Impl::Impl(LabelModel& model, Container::Impl& parent) : model(model), parent(parent) {
   parent.Add(this);
   parent.Invalidate(model.Bounds());
-  // Labels are transparent: what lay under the old bounds must show again.
-  model.SetObserver([this](const Rect& before) {
-    this->parent.Invalidate(before);
-    this->parent.Invalidate(this->model.Bounds());
+  // The model says what to repaint: where a transparent label was, what
+  // lay under it must show again.
+  model.SetObserver([this](const Repaint& repaint) {
+    for (std::size_t i = 0; i < repaint.count; ++i) this->parent.Invalidate(repaint.areas[i]);
   });
 }
 

@@ -17,9 +17,8 @@ Shape::~Shape() {
 Shape::Impl::Impl(ShapeModel& model, Container::Impl& parent) : model(model), parent(parent) {
   parent.Add(this);
   parent.Invalidate(model.Bounds());
-  model.SetObserver([this](const Rect& before) {
-    this->parent.Invalidate(before);
-    this->parent.Invalidate(this->model.Bounds());
+  model.SetObserver([this](const Repaint& repaint) {
+    for (std::size_t i = 0; i < repaint.count; ++i) this->parent.Invalidate(repaint.areas[i]);
   });
 }
 

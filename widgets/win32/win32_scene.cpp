@@ -186,7 +186,16 @@ void Container::Impl::Remove(Item* item) {
 
 void Container::Impl::Invalidate(const Rect& r) const {
   if (form == nullptr || form->hwnd == nullptr || r.width <= 0 || r.height <= 0) return;
-  form->Invalidate(InWindow(Origin(), r));
+  // A child draws nothing outside its container (see PaintChildren): a long
+  // answer runs far past the board, and the controls beside the board must
+  // not be drawn again for it.
+  const POINT o = Origin();
+  RECT rc = InWindow(o, r);
+  rc.left = std::max<LONG>(rc.left, o.x);
+  rc.top = std::max<LONG>(rc.top, o.y);
+  rc.right = std::min<LONG>(rc.right, o.x + bounds.width);
+  rc.bottom = std::min<LONG>(rc.bottom, o.y + bounds.height);
+  form->Invalidate(rc);
 }
 
 void Container::Impl::PaintChildren(HDC dc) const {
