@@ -551,8 +551,7 @@ class RepaintWatch {
 
 TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
   // Each case: the keys pressed first, then the one whose repaint is read.
-  // 7/12 + 9/12 (9/12 _ 7/12): the answer 16 (2) is right. (A new task is
-  // not among them: FLTK also repaints a key the pointer never reached.)
+  // 7/12 + 9/12 (9/12 _ 7/12): the answer 16 (2) is right.
   using Keys = std::vector<widgets::PushButton * window::TForm1::*>;
   const bool add = GetParam() == Operation::Addition;
   using F = window::TForm1;
@@ -586,6 +585,8 @@ TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
        &F::SpeedButton38, false},
       {"a wrong answer checked", {&F::SpeedButton33}, &F::SpeedButton38, false},
       {"a refused leading zero", {}, &F::SpeedButton36, false},
+      {"a new task", {&F::SpeedButton33}, &F::Btn_dal, false},
+      {"a new task after a long answer", past_the_board, &F::Btn_dal, false},
   };
   for (const auto& c : cases) {
     TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));

@@ -65,13 +65,19 @@ bool ButtonView::Inside() const {
 
 int ButtonView::handle(int event) {
   switch (event) {
+    // A group hands a leave to its first child that takes it, whichever
+    // button the pointer left: only a button that was lit is drawn again.
     case FL_ENTER:
-      hover_ = true;
-      redraw();
+      if (!hover_) {
+        hover_ = true;
+        redraw();
+      }
       return 1;
     case FL_LEAVE:
-      hover_ = false;
-      redraw();
+      if (hover_) {
+        hover_ = false;
+        redraw();
+      }
       return 1;
     case FL_PUSH:
       if (Fl::event_button() != FL_LEFT_MOUSE) return 1;
