@@ -155,9 +155,14 @@ void LabelModel::SetCaption(const std::string& caption) {
   // or cuts back the old: an answer is compared on every key, whatever its
   // length.
   const std::size_t common = std::min(caption_.size(), caption.size());
-  const std::size_t raw = static_cast<std::size_t>(
-      std::mismatch(caption_.begin(), caption_.begin() + common, caption.begin()).first -
-      caption_.begin());
+  // Most often one is a prefix of the other: one memcmp says so. Only a
+  // caption replaced by another is searched byte by byte.
+  std::size_t raw = common;
+  if (caption_.compare(0, common, caption, 0, common) != 0) {
+    raw = static_cast<std::size_t>(
+        std::mismatch(caption_.begin(), caption_.begin() + common, caption.begin()).first -
+        caption_.begin());
+  }
   if (raw == caption_.size() && raw == caption.size()) return;
   const bool extends = raw == caption_.size();
   const bool cut_back = raw == caption.size();
