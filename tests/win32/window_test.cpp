@@ -17,6 +17,7 @@
 #include "window_test_cases.h"
 
 // After the fixture, which brings <windows.h> first.
+#include <imm.h>
 #include <vssym32.h>
 
 using exercise::Operation;
@@ -71,6 +72,18 @@ TEST_P(MainWindow, OneMonitorsDensityNeedsNoMoreLibraries) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   ASSERT_TRUE(t.form.Shown());
   EXPECT_EQ(GetModuleHandleW(L"shcore.dll"), nullptr);
+}
+
+// Nothing in the program takes typed text: with the input method off, no
+// window has an IME window, and Wine loads none of the COM libraries it
+// brings (15 ms of the start-up there).
+TEST_P(MainWindow, NoInputMethodNorItsLibraries) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  ASSERT_TRUE(t.form.Shown());
+  EXPECT_EQ(ImmGetDefaultIMEWnd(Handle(t.form)), nullptr);
+  for (const char* library : {"ole32.dll", "combase.dll"}) {
+    EXPECT_EQ(GetModuleHandleA(library), nullptr) << library << " is loaded";
+  }
 }
 
 TEST_P(MainWindow, DialogFrameOnTopCentredByOuterSize) {

@@ -7,6 +7,8 @@
 
 #include "application.h"
 
+#include <imm.h>
+
 #include "error_box.h"
 #include "fonts.h"
 #include "native.h"
@@ -186,6 +188,10 @@ bool Application::Initialize(const char* program) {
   // The density the user chose for the whole desktop; the form then takes
   // its own monitor's.
   desktop_scale_ = ScaleFromDpi(SystemDpi());
+  // No key types text anywhere in the program: without an input method no
+  // window gets an IME window of its own, and Wine then loads none of the
+  // COM libraries for it (15 ms and 1.5 MB of the start-up).
+  ImmDisableIME(static_cast<DWORD>(-1));
   // Created first, so that every form has it as its owner.
   if (g_application.hwnd == nullptr) g_application.hwnd = CreateApplicationWindow(title_);
   return true;
