@@ -76,7 +76,7 @@ TEST_P(MainWindow, OneMonitorsDensityNeedsNoMoreLibraries) {
 
 // Nothing in the program takes typed text: with the input method off, no
 // window has an IME window, and Wine loads none of the COM libraries it
-// brings (15 ms of the start-up there).
+// brings (7-20 ms of the start-up there).
 TEST_P(MainWindow, NoInputMethodNorItsLibraries) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   ASSERT_TRUE(t.form.Shown());

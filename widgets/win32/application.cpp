@@ -190,7 +190,7 @@ bool Application::Initialize(const char* program) {
   desktop_scale_ = ScaleFromDpi(SystemDpi());
   // No key types text anywhere in the program: without an input method no
   // window gets an IME window of its own, and Wine then loads none of the
-  // COM libraries for it (15 ms and 1.5 MB of the start-up).
+  // COM libraries for it (7-20 ms and 1.4 MB of the start-up there).
   ImmDisableIME(static_cast<DWORD>(-1));
   // Created first, so that every form has it as its owner.
   if (g_application.hwnd == nullptr) g_application.hwnd = CreateApplicationWindow(title_);
