@@ -12,7 +12,7 @@ esac
 install_packages "${BUILD_PACKAGES[@]}"
 build "$ROOT/build"
 if [ ! -x "$ROOT/build/app/$program" ]; then
-  echo "Built the exercise core; the window of $program is not part of this build yet." >&2
-  exit 0
+  echo "$0: the build did not make $ROOT/build/app/$program" >&2
+  exit 1
 fi
 exec "$ROOT/build/app/$program"

@@ -3,6 +3,10 @@
 #   ./test.sh             the ordinary build
 #   ./test.sh --sanitize  the same suite built with ASan and UBSan
 set -euo pipefail
+case "$*" in
+  "" | --sanitize) ;;
+  *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+esac
 source "$(dirname "${BASH_SOURCE[0]}")/tools/setup.sh"
 
 dir="$ROOT/build"

@@ -41,7 +41,7 @@ cmake_install() {
   shift 2
   cmake -S "$source" -B "$deps/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null
-  cmake --build "$deps/build-$name" --parallel "$jobs" -- --no-print-directory >/dev/null
+  cmake --build "$deps/build-$name" --parallel "$jobs" >/dev/null
   cmake --install "$deps/build-$name" >/dev/null
 }
 
@@ -74,4 +74,4 @@ if [ ! -f "$dir/CMakeCache.txt" ] || [ $# -gt 0 ]; then
   cmake -S "$ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DFRACTIONS_WIN32_PREFIX="$prefix" "$@" >/dev/null
 fi
-cmake --build "$dir" --parallel "$jobs" -- --no-print-directory >/dev/null
+cmake --build "$dir" --parallel "$jobs" >/dev/null

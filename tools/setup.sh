@@ -72,12 +72,16 @@ install_packages() {
     "${missing[@]}" >/dev/null
 }
 
-# build DIR [extra cmake arguments...]
+# build DIR [extra cmake arguments...]: configures DIR with the options given
+# (a folder configured before keeps the ones not given again) and builds it,
+# with whatever generator CMake picks or CMAKE_GENERATOR names.
 build() {
   local dir=$1
   shift
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  local type=()
+  [ -f "$dir/CMakeCache.txt" ] || type=(-DCMAKE_BUILD_TYPE=Release)
+  if [ ! -f "$dir/CMakeCache.txt" ] || [ $# -gt 0 ]; then
+    cmake -S "$ROOT" -B "$dir" "${type[@]}" "$@" >/dev/null
   fi
-  cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory >/dev/null
+  cmake --build "$dir" --parallel "$(nproc)" >/dev/null
 }

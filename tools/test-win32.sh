@@ -10,7 +10,7 @@ bash "$ROOT/tools/build-win32.sh" "$dir"
 # The tests' Wine prefixes, made once per build folder: the one for the cases
 # under an X11 window manager, two whose desktops ask for 150 % and 200 %, and
 # one for the cases under Wine's own desktop.
-cmake --build "$dir" --target wine_prefix wine_shell_prefix -- --no-print-directory >/dev/null
+cmake --build "$dir" --target wine_prefix wine_shell_prefix >/dev/null
 
 # One Wine server for the whole suite: each program then starts in a moment,
 # not in the seconds a fresh server takes. Wine's own background processes
