@@ -489,15 +489,15 @@ class RepaintWatch {
   }
 
   // Checks the rectangles repainted since the watch began against the
-  // models' changes: nothing repainted outside the changed controls (or,
-  // with `keys_only`, outside the keys), and every pixel that one full draw
+  // models' changes: nothing repainted outside the changed controls and the
+  // keys, and every pixel that one full draw
   // before and one after tell apart among them.
   template <class Shot>
   void Check(const std::vector<widgets::Rect>& shown, const Shot& full_before,
-             const Shot& full_after, const char* what, bool keys_only = false) const {
+             const Shot& full_after, const char* what) const {
     const std::vector<State> after = Watched();
     std::vector<char> allowed(kW * kH, 0);
-    for (std::size_t i = 0; i < after.size() && !keys_only; ++i) {
+    for (std::size_t i = 0; i < after.size(); ++i) {
       const State& a = before_[i];
       const State& b = after[i];
       const bool changed =
@@ -521,8 +521,8 @@ class RepaintWatch {
       }
     }
     EXPECT_EQ(stray, 0) << what << ": " << stray << " px repainted outside "
-                        << (keys_only ? "the keys" : "the changed controls") << ", the first at ("
-                        << stray_x << ", " << stray_y << ")";
+                        << "the changed controls, the first at (" << stray_x << ", " << stray_y
+                        << ")";
     EXPECT_EQ(missing, 0) << what << ": " << missing << " px changed and were not repainted, "
                           << "the first at (" << missing_x << ", " << missing_y << ")";
   }
@@ -565,28 +565,22 @@ TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
     const char* what;
     Keys before;
     widgets::PushButton* F::*key;
-    bool keys_only;  // nothing that shows changes but the keys
   } cases[] = {
-      {"the first digit", {}, &F::SpeedButton33, false},
-      {"a digit that widens the bar",
-       {&F::SpeedButton33, &F::SpeedButton32},
-       &F::SpeedButton34,
-       false},
-      {"a digit after ten", Keys(10, &F::SpeedButton33), &F::SpeedButton34, false},
-      {"a digit added past the board", past_the_board, &F::SpeedButton34, false},
-      {"a digit added past the board, the denominator too", all_past_the_board, &F::SpeedButton34,
-       true},
-      {"an answer past the board cleared", past_the_board, &F::SpeedButton37, false},
-      {"a digit after an answer past the board was cleared", past_and_cleared, &F::SpeedButton34,
-       false},
-      {"clearing the answer", {&F::SpeedButton33, &F::SpeedButton32}, &F::SpeedButton37, false},
+      {"the first digit", {}, &F::SpeedButton33},
+      {"a digit that widens the bar", {&F::SpeedButton33, &F::SpeedButton32}, &F::SpeedButton34},
+      {"a digit after ten", Keys(10, &F::SpeedButton33), &F::SpeedButton34},
+      {"a digit added past the board", past_the_board, &F::SpeedButton34},
+      {"a digit added past the board, the denominator too", all_past_the_board, &F::SpeedButton34},
+      {"an answer past the board cleared", past_the_board, &F::SpeedButton37},
+      {"a digit after an answer past the board was cleared", past_and_cleared, &F::SpeedButton34},
+      {"clearing the answer", {&F::SpeedButton33, &F::SpeedButton32}, &F::SpeedButton37},
       {"a right answer checked",
        add ? Keys{&F::SpeedButton33, &F::SpeedButton32} : Keys{&F::SpeedButton34},
-       &F::SpeedButton38, false},
-      {"a wrong answer checked", {&F::SpeedButton33}, &F::SpeedButton38, false},
-      {"a refused leading zero", {}, &F::SpeedButton36, false},
-      {"a new task", {&F::SpeedButton33}, &F::Btn_dal, false},
-      {"a new task after a long answer", past_the_board, &F::Btn_dal, false},
+       &F::SpeedButton38},
+      {"a wrong answer checked", {&F::SpeedButton33}, &F::SpeedButton38},
+      {"a refused leading zero", {}, &F::SpeedButton36},
+      {"a new task", {&F::SpeedButton33}, &F::Btn_dal},
+      {"a new task after a long answer", past_the_board, &F::Btn_dal},
   };
   for (const auto& c : cases) {
     TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
@@ -608,7 +602,7 @@ TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
     ShowPending(f);
     f.impl().repaint_log = nullptr;
     EXPECT_FALSE(shown.empty()) << c.what;
-    watch.Check(shown, full_before, FullDraw(f), c.what, c.keys_only);
+    watch.Check(shown, full_before, FullDraw(f), c.what);
   }
 }
 
