@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,6 +34,15 @@ inline std::vector<int> WorkedExampleDraws(Operation op) {
 // A task none of whose numbers is 12, so a design placeholder would show.
 inline std::vector<int> PlainDraws(Operation op) {
   return op == Operation::Addition ? std::vector<int>{5, 7, 3} : std::vector<int>{7, 3, 7};
+}
+
+// "Далее" pressed, as a pupil would, until the task counter shows `count`.
+template <class Window>
+void PressNextUntilTaskCount(Window& t, std::int32_t count) {
+  while (t.drill.TaskCount() < count) {
+    t.random.Append({0, 1, 0});
+    Press(t.form, *t.form.Btn_dal);
+  }
 }
 
 inline const char* Name(Operation op) {
@@ -276,9 +286,7 @@ TEST_P(MainWindow, AnswerFractionAfterDigitsClearAndReduction) {
 TEST_P(MainWindow, CountersWiderThanTheirFrameAreCut) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
-  t.drill.SetCountersForTest(999, 0);
-  t.random.Append({0, 1, 0});
-  Press(f, *f.Btn_dal);
+  PressNextUntilTaskCount(t, 1000);
   ASSERT_EQ(f.Lbl_zad->model().Caption(), "1000");
   EXPECT_EQ(f.Lbl_zad->model().Width(), 57);  // fixed: centred and cut at both edges
   Snapshot shot(f);
@@ -298,12 +306,12 @@ TEST_P(MainWindow, IllustrationDecodedOnceAtFirstPaint) {
   EXPECT_EQ(r.height, 250);
   EXPECT_EQ(r.left, kBoxX + 8);
   EXPECT_EQ(r.top, kBoxY + 24);
-  EXPECT_LE(image.DecodeCount(), 1);  // at most the first real paint, never at construction
+  const std::uintptr_t decoded = DecodedPicture(image);
+  EXPECT_NE(decoded, 0u);  // at the first paint
   Snapshot first(t.form);
   RepaintAll(t.form);
   Snapshot second(t.form);
-  EXPECT_EQ(image.DecodeCount(), 1);
-  EXPECT_TRUE(image.Decoded());
+  EXPECT_EQ(DecodedPicture(image), decoded);  // kept, not decoded again
   EXPECT_TRUE(first.SameAs(second));
   // The board's cream surface shows at its stated place (picture 128..732 x
   // 11..137, offset by the image's position), away from the exercise line.
@@ -413,9 +421,7 @@ TEST_P(ScaledWindow, CountersAtFourDigitsCutAtTheirFrames) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
   const widgets::Scale s = f.WindowScale();
-  t.drill.SetCountersForTest(999, 0);
-  t.random.Append({0, 1, 0});
-  Press(f, *f.Btn_dal);
+  PressNextUntilTaskCount(t, 1000);
   ASSERT_EQ(f.Lbl_zad->model().Caption(), "1000");
   EXPECT_EQ(f.Lbl_zad->model().Width(), widgets::ScaleValue(57, s));
   Snapshot shot(f);
@@ -658,7 +664,7 @@ TEST_P(MainWindow, FirstFrameShownWholeInOneRepaint) {
   form.impl().repaint_log = &shown;
   form.ShowMain();
   // The picture is ready by the time the window can show anything.
-  EXPECT_EQ(form.Image1->DecodeCount(), 1);
+  EXPECT_NE(DecodedPicture(*form.Image1), 0u);
   ShowPending(form);
   form.impl().repaint_log = nullptr;
   // The first repaint is the whole client area at once; a window system may

@@ -8,6 +8,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +40,7 @@ struct TestWindow {
     form.ShowMain();
     // As a pupil first sees it: the window mapped and its first frame drawn
     // (the picture is decoded then), before any test looks at it.
-    for (int i = 0; i < 200 && !form.Image1->Decoded(); ++i) Fl::wait(0.01);
+    for (int i = 0; i < 200 && form.Image1->impl().Pixmap() == 0; ++i) Fl::wait(0.01);
     Fl::flush();
   }
   ~TestWindow() {
@@ -53,6 +54,11 @@ struct TestWindow {
   widgets::XftTextMetrics metrics;
   window::TForm1 form;
 };
+
+// The decoded illustration (its server pixmap); 0 until it is first painted.
+inline std::uintptr_t DecodedPicture(const widgets::JpegImage& image) {
+  return image.impl().Pixmap();
+}
 
 // The FLTK widget that draws a control, and the form's window.
 template <class Control>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,6 +86,11 @@ inline widgets::Rect OnScreen(const widgets::JpegImage& image) {
 }
 
 // The client area, in window coordinates.
+// The decoded illustration (its bitmap); 0 until it is first painted.
+inline std::uintptr_t DecodedPicture(const widgets::JpegImage& image) {
+  return reinterpret_cast<std::uintptr_t>(image.impl().image);
+}
+
 inline widgets::Rect ClientArea(const widgets::Form& form) {
   RECT r{};
   GetClientRect(Handle(form), &r);

@@ -550,7 +550,7 @@ TEST(Illustration, DamagedIsWhiteAndUnpaintedGoesCleanly) {
   const widgets::JpegImage* image = form.Add<widgets::JpegImage>(r, damaged, s);
   form.ShowCentred();
   ShowPending(form);
-  EXPECT_EQ(image->DecodeCount(), 1);
+  EXPECT_TRUE(image->impl().tried);  // painted, found damaged
   const Snapshot shot(form);
   EXPECT_EQ(shot.Count(r, {255, 255, 255}), r.width * r.height);
 }
