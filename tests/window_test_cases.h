@@ -656,6 +656,56 @@ TEST_P(MainWindow, AfterEveryPressTheWindowShowsWhatAFullDrawDoes) {
   }
 }
 
+// Mouse only: no key a pupil may press does anything, and no button takes
+// the keyboard's focus.
+TEST_P(MainWindow, KeysDoNothing) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const std::vector<std::string> before = AllCaptions(f);
+  PressEveryKey(f);
+  EXPECT_TRUE(f.Shown());
+  EXPECT_EQ(AllCaptions(f), before);
+  EXPECT_FALSE(KeyFocusOnAControl(f));
+}
+
+TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const widgets::Rect five = OnScreen(*f.SpeedButton31), six = OnScreen(*f.SpeedButton32);
+  const int x = five.left + five.width / 2, y = five.top + five.height / 2;
+  const int ox = six.left + six.width / 2, oy = six.top + six.height / 2;
+
+  PointerDown(f, x, y);  // press on "5", release on "6"
+  PointerMove(f, ox, oy);
+  PointerUp(f, ox, oy);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  PointerDown(f, 2, 2);  // press outside, release on "5"
+  PointerMove(f, x, y);
+  PointerUp(f, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  PointerDown(f, x, y);  // leave while held and come back
+  PointerMove(f, ox, oy);
+  EXPECT_FALSE(f.SpeedButton31->IsDown());
+  PointerMove(f, x, y);
+  EXPECT_TRUE(f.SpeedButton31->IsDown());
+  PointerUp(f, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "5");
+
+  PointerDown(f, x, y);  // a quick double click enters the digit twice
+  PointerUp(f, x, y);
+  PointerDown(f, x, y, 1);
+  PointerUp(f, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
+
+  // The keypad's box takes a press on its frame: nothing under it runs.
+  const widgets::Rect& pad = f.GB_01->Bounds();
+  PointerDown(f, kBoxX + pad.left + 2, kBoxY + pad.top + pad.height - 3);
+  PointerUp(f, kBoxX + pad.left + 2, kBoxY + pad.top + pad.height - 3);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
+}
+
 TEST_P(MainWindow, FirstFrameShownWholeInOneRepaint) {
   ScriptedRandom random(WorkedExampleDraws(GetParam()));
   exercise::Exercise drill(GetParam(), random);

@@ -134,6 +134,36 @@ inline void SendKey(Fl_Window& window, int key, const char* text) {
   Fl::handle(FL_KEYUP, &window);
 }
 
+// A pupil's pointer at window coordinates (x, y): the left button pressed,
+// moved (dragged while held), released. `clicks` counts the quick presses
+// just before at the same place, as FLTK reports a double click.
+inline void PointerDown(widgets::Form& form, int x, int y, int clicks = 0) {
+  SendMouse(View(form), FL_PUSH, x, y, clicks);
+}
+inline void PointerMove(widgets::Form& form, int x, int y) {
+  SendMouse(View(form), Fl::pushed() != nullptr ? FL_DRAG : FL_MOVE, x, y);
+}
+inline void PointerUp(widgets::Form& form, int x, int y) {
+  SendMouse(View(form), FL_RELEASE, x, y);
+}
+
+// Every key a pupil might try: Escape, Enter, Space, a digit, a keypad
+// digit, Backspace, each pressed and released.
+inline void PressEveryKey(widgets::Form& form) {
+  Fl_Window& w = View(form);
+  SendKey(w, FL_Escape, "\033");
+  SendKey(w, FL_Enter, "\r");
+  SendKey(w, ' ', " ");
+  SendKey(w, '5', "5");
+  SendKey(w, FL_KP + '7', "7");
+  SendKey(w, FL_BackSpace, "\b");
+}
+
+// Whether one of the form's buttons holds the keyboard's focus.
+inline bool KeyFocusOnAControl(const widgets::Form&) {
+  return dynamic_cast<widgets::ButtonView*>(Fl::focus()) != nullptr;
+}
+
 // The same, addressed to the form and its controls.
 inline void SendMouse(widgets::Form& form, int event, int x, int y, int clicks = 0) {
   SendMouse(View(form), event, x, y, clicks);

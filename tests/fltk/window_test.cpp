@@ -67,52 +67,6 @@ TEST_P(MainWindow, TitleAndClientSize) {
   EXPECT_EQ(View(t.form).h(), window::kClientHeight);
 }
 
-TEST_P(MainWindow, KeysDoNothing) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  const std::vector<std::string> before = AllCaptions(f);
-  SendKey(f, FL_Escape, "\033");
-  SendKey(f, FL_Enter, "\r");
-  SendKey(f, ' ', " ");
-  SendKey(f, '5', "5");
-  SendKey(f, FL_KP + '7', "7");
-  EXPECT_TRUE(f.Shown());
-  EXPECT_EQ(AllCaptions(f), before);
-  EXPECT_EQ(dynamic_cast<widgets::ButtonView*>(Fl::focus()), nullptr);
-}
-
-TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  int x = 0, y = 0, ox = 0, oy = 0;
-  Centre(*f.SpeedButton31, x, y);  // "5"
-  Centre(*f.SpeedButton32, ox, oy);
-
-  SendMouse(f, FL_PUSH, x, y);  // press on "5", release on "6"
-  SendMouse(f, FL_DRAG, ox, oy);
-  SendMouse(f, FL_RELEASE, ox, oy);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
-
-  SendMouse(f, FL_PUSH, 2, 2);  // press outside, release on "5"
-  SendMouse(f, FL_DRAG, x, y);
-  SendMouse(f, FL_RELEASE, x, y);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
-
-  SendMouse(f, FL_PUSH, x, y);  // leave while held and come back
-  SendMouse(f, FL_DRAG, ox, oy);
-  EXPECT_FALSE(f.SpeedButton31->IsDown());
-  SendMouse(f, FL_DRAG, x, y);
-  EXPECT_TRUE(f.SpeedButton31->IsDown());
-  SendMouse(f, FL_RELEASE, x, y);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "5");
-
-  SendMouse(f, FL_PUSH, x, y);  // a quick double click enters the digit twice
-  SendMouse(f, FL_RELEASE, x, y);
-  SendMouse(f, FL_PUSH, x, y, 1);
-  SendMouse(f, FL_RELEASE, x, y, 1);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
-}
-
 TEST_P(MainWindow, CloseButtonClosesTheWindow) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   ASSERT_TRUE(t.form.Shown());

@@ -185,67 +185,11 @@ TEST_P(MainWindow, ErrorBoxIsARealOwnedBoxAboveTheWindow) {
   }
 }
 
-TEST_P(MainWindow, KeysDoNothing) {
+// A quick second press is a press of its own: the window class asks for no
+// double-click messages.
+TEST_P(MainWindow, TheWindowClassAsksForNoDoubleClicks) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  const HWND hwnd = Handle(f);
-  const std::vector<std::string> before = AllCaptions(f);
-  struct Key {
-    WPARAM vk;
-    wchar_t ch;
-  };
-  for (const Key k : {Key{VK_ESCAPE, 27}, Key{VK_RETURN, L'\r'}, Key{VK_SPACE, L' '},
-                      Key{'5', L'5'}, Key{VK_NUMPAD7, L'7'}, Key{VK_BACK, 8}}) {
-    SendMessageW(hwnd, WM_KEYDOWN, k.vk, 1);
-    SendMessageW(hwnd, WM_CHAR, k.ch, 1);
-    SendMessageW(hwnd, WM_KEYUP, k.vk, 0xC0000001);
-    Pump();
-  }
-  EXPECT_TRUE(f.Shown());
-  EXPECT_EQ(AllCaptions(f), before);
-  // The buttons are drawn by the form: there is no child window to focus.
-  EXPECT_EQ(GetWindow(hwnd, GW_CHILD), nullptr);
-}
-
-TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  const RECT five = InWindow(f, *f.SpeedButton31), six = InWindow(f, *f.SpeedButton32);
-  const int x = (five.left + five.right) / 2, y = (five.top + five.bottom) / 2;
-  const int ox = (six.left + six.right) / 2, oy = (six.top + six.bottom) / 2;
-
-  SendMouse(f, WM_LBUTTONDOWN, x, y);  // press on "5", release on "6"
-  SendMouse(f, WM_MOUSEMOVE, ox, oy);
-  SendMouse(f, WM_LBUTTONUP, ox, oy);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
-
-  SendMouse(f, WM_LBUTTONDOWN, 2, 2);  // press outside, release on "5"
-  SendMouse(f, WM_MOUSEMOVE, x, y);
-  SendMouse(f, WM_LBUTTONUP, x, y);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
-
-  SendMouse(f, WM_LBUTTONDOWN, x, y);  // leave while held and come back
-  SendMouse(f, WM_MOUSEMOVE, ox, oy);
-  EXPECT_FALSE(f.SpeedButton31->IsDown());
-  SendMouse(f, WM_MOUSEMOVE, x, y);
-  EXPECT_TRUE(f.SpeedButton31->IsDown());
-  SendMouse(f, WM_LBUTTONUP, x, y);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "5");
-
-  // A quick double click: the window class asks for no double-click
-  // messages, so the second press is a press of its own.
-  EXPECT_FALSE(GetClassLongW(Handle(f), GCL_STYLE) & CS_DBLCLKS);
-  SendMouse(f, WM_LBUTTONDOWN, x, y);
-  SendMouse(f, WM_LBUTTONUP, x, y);
-  SendMouse(f, WM_LBUTTONDOWN, x, y);
-  SendMouse(f, WM_LBUTTONUP, x, y);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
-
-  // The group box takes a press on its frame: nothing under it runs.
-  const widgets::Rect& pad = f.GB_01->Bounds();
-  SendMouse(f, WM_LBUTTONDOWN, kBoxX + pad.left + 2, kBoxY + pad.top + pad.height - 3);
-  SendMouse(f, WM_LBUTTONUP, kBoxX + pad.left + 2, kBoxY + pad.top + pad.height - 3);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
+  EXPECT_FALSE(GetClassLongW(Handle(t.form), GCL_STYLE) & CS_DBLCLKS);
 }
 
 TEST_P(MainWindow, PressedButtonIsDrawnSunkenAndRedrawnAfterRelease) {
