@@ -706,6 +706,38 @@ TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
   EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
 }
 
+// A repaint draws only the controls that meet its rectangle, and a group
+// box's title only where they reach it: repaints in small tiles, over a
+// window spoiled black, must still leave what one full draw does.
+TEST_P(MainWindow, TiledRepaintsAddUpToAFullDraw) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  // Two digits, a check (its verdict shows), one more digit.
+  for (const widgets::PushButton* key :
+       {f.SpeedButton33, f.SpeedButton32, f.SpeedButton38, f.SpeedButton34}) {
+    Press(f, *key);
+  }
+  ShowPending(f);
+  const auto full = FullDraw(f);
+  const int w = window::kClientWidth, h = window::kClientHeight;
+  SpoilWhatTheWindowShows(f);
+  ASSERT_EQ(WhatTheWindowShows(f).Count(0, 0, w, h, {0, 0, 0}), w * h)
+      << "the window was not spoiled";
+  for (int y = 0; y < h; y += 37) {
+    for (int x = 0; x < w; x += 53) {
+      RepaintArea(f, {x, y, std::min(53, w - x), std::min(37, h - y)});
+    }
+  }
+  const auto tiled = WhatTheWindowShows(f);
+  int differ = 0, first_x = -1, first_y = -1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!(tiled.At(x, y) == full.At(x, y)) && differ++ == 0) first_x = x, first_y = y;
+    }
+  }
+  EXPECT_EQ(differ, 0) << "the first at (" << first_x << ", " << first_y << ")";
+}
+
 TEST_P(MainWindow, FirstFrameShownWholeInOneRepaint) {
   ScriptedRandom random(WorkedExampleDraws(GetParam()));
   exercise::Exercise drill(GetParam(), random);

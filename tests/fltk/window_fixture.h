@@ -250,6 +250,22 @@ inline Snapshot FullDraw(widgets::Form& form) {
   return Snapshot(form);
 }
 
+// Blackens what the window shows, so that only what is drawn again shows.
+inline void SpoilWhatTheWindowShows(widgets::Form& form) {
+  const unsigned long buffer = form.impl().back_buffer;
+  ASSERT_NE(buffer, 0u);
+  GC gc = XCreateGC(fl_display, buffer, 0, nullptr);
+  XSetForeground(fl_display, gc, BlackPixel(fl_display, fl_screen));
+  XFillRectangle(fl_display, buffer, gc, 0, 0, View(form).w(), View(form).h());
+  XFreeGC(fl_display, gc);
+}
+
+// Has the rectangle drawn anew at once, clipped to it.
+inline void RepaintArea(widgets::Form& form, const widgets::Rect& r) {
+  View(form).damage(FL_DAMAGE_ALL, r.left, r.top, r.width, r.height);
+  Fl::flush();
+}
+
 // Runs `action`; each error box it opens is handed to `look` and then
 // answered with its OK button, unless `look` answered it. Returns how many
 // boxes were seen. The box is found among the shown windows by a check that

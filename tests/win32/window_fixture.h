@@ -236,6 +236,23 @@ class Snapshot {
   std::vector<unsigned char> pixels_;
 };
 
+// Blackens what the window shows, so that only what is drawn again shows.
+inline void SpoilWhatTheWindowShows(widgets::Form& form) {
+  const HWND hwnd = Handle(form);
+  RECT all{};
+  GetClientRect(hwnd, &all);
+  const HDC window_dc = GetDC(hwnd);
+  FillRect(window_dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(hwnd, window_dc);
+}
+
+// Has the rectangle painted again at once, as a window uncovered there is.
+inline void RepaintArea(widgets::Form& form, const widgets::Rect& r) {
+  const RECT rc{r.left, r.top, r.right(), r.top + r.height};
+  InvalidateRect(Handle(form), &rc, FALSE);
+  UpdateWindow(Handle(form));
+}
+
 // What the window shows now, repaint by repaint, and what one full repaint
 // of it gives.
 inline Snapshot WhatTheWindowShows(widgets::Form& form) {

@@ -660,43 +660,6 @@ TEST(RussianFaces, EveryFaceOfTheWindowWritesRussian) {
   EXPECT_EQ(widgets::RussianFaceName("Times New Roman"), L"Times New Roman");
 }
 
-// A repaint draws only the controls that meet its rectangles, and a group
-// box's title only where they reach it: repaints in small tiles, over a
-// window spoiled black, must still leave what one full repaint does.
-TEST_P(MainWindow, TiledRepaintsAddUpToAFullDraw) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  const HWND hwnd = Handle(f);
-  // Two digits, a check (its verdict shows), one more digit.
-  for (const widgets::PushButton* key :
-       {f.SpeedButton33, f.SpeedButton32, f.SpeedButton38, f.SpeedButton34}) {
-    Press(f, *key);
-  }
-  RepaintAll(f);
-  const Snapshot full(f);
-  const int w = full.Width(), h = full.Height();
-  const RECT all{0, 0, w, h};
-  const HDC window_dc = GetDC(hwnd);
-  FillRect(window_dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  ReleaseDC(hwnd, window_dc);
-  ASSERT_EQ(Snapshot(f).Count(0, 0, w, h, {0, 0, 0}), w * h) << "the window was not spoiled";
-  for (int y = 0; y < h; y += 37) {
-    for (int x = 0; x < w; x += 53) {
-      const RECT tile{x, y, std::min(x + 53, w), std::min(y + 37, h)};
-      InvalidateRect(hwnd, &tile, FALSE);
-      UpdateWindow(hwnd);
-    }
-  }
-  const Snapshot tiled(f);
-  int differ = 0, first_x = -1, first_y = -1;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if (!(tiled.At(x, y) == full.At(x, y)) && differ++ == 0) first_x = x, first_y = y;
-    }
-  }
-  EXPECT_EQ(differ, 0) << "the first at (" << first_x << ", " << first_y << ")";
-}
-
 // The group boxes' themed frames are drawn once and kept as their edge
 // bands, the buttons' faces whole: what a repaint copies must be what the
 // theme itself draws there, at every size the form takes, in every state.
