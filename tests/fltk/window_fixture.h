@@ -306,6 +306,9 @@ inline int WithErrorBoxes(const std::function<void()>& action,
       if (!shown.empty()) shown += '\n';
       shown += line;
     }
-    look(ErrorBoxView{box.Caption(), shown});
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_work_area(sx, sy, sw, sh);
+    look(
+        ErrorBoxView{box.Caption(), shown, {box.x(), box.y(), box.w(), box.h()}, {sx, sy, sw, sh}});
   });
 }

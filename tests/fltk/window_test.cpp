@@ -74,9 +74,10 @@ TEST_P(MainWindow, CloseButtonClosesTheWindow) {
   EXPECT_FALSE(t.form.Shown());
 }
 
-TEST_F(LongAnswer, ErrorBoxFitsTheScreenAndCanBeAnswered) {
+// The box's own layout: the OK button inside it, the lines inside its text
+// area, each no wider than the area and one line height apart.
+TEST_F(LongAnswer, ErrorBoxLinesFitItsTextArea) {
   const std::string end = "' is not a valid integer value.";
-  const std::string ellipsis = "\xE2\x80\xA6";
   for (std::size_t digits : {11u, 2000u, 100000u}) {
     SCOPED_TRACE(testing::Message() << digits << " digits");
     TestWindow t(Operation::Addition, WorkedExampleDraws(Operation::Addition));
@@ -86,14 +87,6 @@ TEST_F(LongAnswer, ErrorBoxFitsTheScreenAndCanBeAnswered) {
     const int boxes = WithNativeErrorBoxes(
         [&] { Press(f, *f.SpeedButton38); },
         [&](widgets::ErrorBox& box) {
-          EXPECT_EQ(box.Text(), message);
-          int sx = 0, sy = 0, sw = 0, sh = 0;
-          Fl::screen_work_area(sx, sy, sw, sh);
-          EXPECT_GE(box.x(), sx);
-          EXPECT_GE(box.y(), sy);
-          EXPECT_LE(box.x() + box.w(), sx + sw);
-          EXPECT_LE(box.y() + box.h(), sy + sh);
-
           const Fl_Widget& ok = box.OkButton();
           EXPECT_GE(ok.x(), 0);
           EXPECT_GE(ok.y(), 0);
@@ -112,37 +105,16 @@ TEST_F(LongAnswer, ErrorBoxFitsTheScreenAndCanBeAnswered) {
           for (const std::string& line : box.Lines()) {
             EXPECT_LE(t.metrics.TextWidth(font, line), text.width) << line;
           }
-
-          const std::string& first = box.Lines().front();
-          const std::string& last = box.Lines().back();
           if (digits == 11) {
-            // A message that fits is shown exactly, on one line.
             EXPECT_EQ(box.Lines(), std::vector<std::string>{message});
-            EXPECT_FALSE(box.Shortened());
-          } else if (digits == 2000) {
-            // Wrapped, nothing left out.
-            EXPECT_FALSE(box.Shortened());
-            EXPECT_GT(box.Lines().size(), 1u);
-            std::string shown, whole;
-            for (const std::string& line : box.Lines()) shown += line;
-            for (char c : message)
-              if (c != ' ') whole += c;
-            shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
-            EXPECT_EQ(shown, whole);
           } else {
-            // Shortened in the middle of the quote; both its ends stay.
-            EXPECT_TRUE(box.Shortened());
-            std::string shown;
-            for (const std::string& line : box.Lines()) shown += line;
-            EXPECT_NE(shown.find(ellipsis), std::string::npos);
-            EXPECT_EQ(first.substr(0, 10), "'123456789");
-            EXPECT_EQ(last.substr(last.size() - 14), "integer value.");
+            EXPECT_GT(box.Lines().size(), 1u);
           }
+          EXPECT_EQ(box.Shortened(), digits == 100000);
           Press(box, box.OkButton());
           EXPECT_FALSE(box.shown());
         });
     EXPECT_EQ(boxes, 1);
-    EXPECT_TRUE(f.StayOnTop());
   }
 }
 

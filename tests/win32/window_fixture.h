@@ -341,7 +341,14 @@ class ErrorBoxHook {
       // The message box's text is its static control number 0xFFFF.
       GetDlgItemTextW(box, 0xFFFF, text, 4096);
       ++current_->seen_;
-      current_->look_(ErrorBoxView{widgets::Narrow(caption), widgets::Narrow(text)});
+      RECT r{}, work{};
+      GetWindowRect(box, &r);
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      current_->look_(
+          ErrorBoxView{widgets::Narrow(caption),
+                       widgets::Narrow(text),
+                       {r.left, r.top, r.right - r.left, r.bottom - r.top},
+                       {work.left, work.top, work.right - work.left, work.bottom - work.top}});
       PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }
     return CallNextHookEx(nullptr, code, wparam, lparam);
