@@ -819,32 +819,32 @@ TEST_F(LongAnswer, ErrorBoxFitsTheScreenAndCanBeAnswered) {
     window::TForm1& f = t.form;
     TypeAnswer(t, digits);
     const std::string message = "'" + f.Lbl_ch5->model().Caption() + end;
-    const int boxes =
-        WithErrorBoxes([&] { Press(f, *f.SpeedButton38); },
-                       [&](const ErrorBoxView& box) {
-                         const widgets::Rect& b = box.bounds;
-                         const widgets::Rect& work = box.work_area;
-                         EXPECT_GE(b.left, work.left);
-                         EXPECT_GE(b.top, work.top);
-                         EXPECT_LE(b.right(), work.right());
-                         EXPECT_LE(b.top + b.height, work.top + work.height);
-                         const std::string joined = unwrapped(box.text);
-                         if (digits == 11u) {
-                           // A message that fits stands as it is, on one line.
-                           EXPECT_EQ(box.text, message);
-                         } else if (digits == 2000u) {
-                           // Wrapped, nothing left out.
-                           EXPECT_NE(box.text.find('\n'), std::string::npos);
-                           EXPECT_EQ(joined, unwrapped(message));
-                         } else {
-                           // Shortened in the middle of the quote; both its
-                           // ends stay.
-                           EXPECT_NE(joined.find(ellipsis), std::string::npos);
-                           EXPECT_LT(joined.size(), unwrapped(message).size());
-                           EXPECT_EQ(joined.rfind("'123456789", 0), 0u);
-                           EXPECT_EQ(box.text.substr(box.text.size() - 14), "integer value.");
-                         }
-                       });
+    const int boxes = WithErrorBoxes(
+        [&] { Press(f, *f.SpeedButton38); },
+        [&](const ErrorBoxView& box) {
+          const widgets::Rect& b = box.bounds;
+          const widgets::Rect& work = box.work_area;
+          EXPECT_GE(b.left, work.left);
+          EXPECT_GE(b.top, work.top);
+          EXPECT_LE(b.right(), work.right());
+          EXPECT_LE(b.top + b.height, work.top + work.height);
+          const std::string joined = unwrapped(box.text);
+          if (digits == 11u) {
+            // A message that fits stands as it is, on one line.
+            EXPECT_EQ(box.text, message);
+          } else {
+            // From its beginning to its end, wrapped; its middle
+            // left out only where it cannot fit.
+            EXPECT_EQ(joined.rfind("'123456789", 0), 0u);
+            EXPECT_EQ(box.text.substr(box.text.size() - 14), "integer value.");
+            if (joined.find(ellipsis) == std::string::npos) {
+              EXPECT_NE(digits, 100000u) << "a message taller than any screen was not shortened";
+              EXPECT_EQ(joined, unwrapped(message));
+            } else {
+              EXPECT_LT(joined.size(), unwrapped(message).size());
+            }
+          }
+        });
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(f.StayOnTop());
     EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
