@@ -8,16 +8,16 @@
 
 #include "application.h"
 #include "controls.h"
+#include "designed_line.h"
 #include "exercise_line.h"
 #include "fixed_metrics.h"
-#include "line_design.h"
 
 namespace {
 
 const FixedMetrics kFixed;
 
 void ShowTask(benchmark::State& state, const widgets::TextMetrics* metrics) {
-  window::DesignedLineModels l(*metrics, exercise::Operation::Addition);
+  DesignedLineModels l(*metrics, exercise::Operation::Addition);
   // Two tasks in turn: a caption set to its own text costs nothing.
   const exercise::Task tasks[] = {{7, 12, 9, 12}, {23, 24, 1, 24}};
   int i = 0;
@@ -30,7 +30,7 @@ void ShowTask(benchmark::State& state, const widgets::TextMetrics* metrics) {
 // One digit key at an answer of state.range(0) digits: the answer alternates
 // between n and n + 1 digits, so every call measures and refits.
 void AfterDigit(benchmark::State& state, const widgets::TextMetrics* metrics) {
-  window::DesignedLineModels l(*metrics, exercise::Operation::Addition);
+  DesignedLineModels l(*metrics, exercise::Operation::Addition);
   window::ShowTask(l.line, {7, 12, 9, 12}, "+");
   const std::string texts[] = {std::string(state.range(0), '1'),
                                std::string(state.range(0) + 1, '1')};
@@ -44,7 +44,7 @@ void AfterDigit(benchmark::State& state, const widgets::TextMetrics* metrics) {
 
 // "сократить" leaving a numerator of state.range(0) digits over "12".
 void AfterReduction(benchmark::State& state, const widgets::TextMetrics* metrics) {
-  window::DesignedLineModels l(*metrics, exercise::Operation::Addition);
+  DesignedLineModels l(*metrics, exercise::Operation::Addition);
   window::ShowTask(l.line, {7, 12, 9, 12}, "+");
   const std::string texts[] = {std::string(state.range(0), '1'),
                                std::string(state.range(0) + 1, '1')};

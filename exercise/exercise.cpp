@@ -10,15 +10,9 @@
 
 namespace exercise {
 
-namespace {
-
-// Counters have no limit of their own, but a signed overflow would be
-// undefined and a wrapped count would show a minus sign: stop at the top.
-void Raise(std::int32_t& counter) {
-  if (counter < std::numeric_limits<std::int32_t>::max()) ++counter;
+void Counter::Raise() {
+  if (value_ < std::numeric_limits<std::int32_t>::max()) ++value_;
 }
-
-}  // namespace
 
 void ClockRandomSource::Seed() {
   const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
@@ -69,12 +63,12 @@ void Exercise::NewTask() {
   task_ = DrawTask(operation_, random_);
   answer_numerator_.clear();
   answer_denominator_ = IntToStr(task_.Zn1);
-  Raise(task_count_);
+  task_count_.Raise();
 }
 
 void Exercise::ResetCounters() {
-  task_count_ = 0;
-  error_count_ = 0;
+  task_count_ = Counter();
+  error_count_ = Counter();
   NewTask();
 }
 
@@ -103,7 +97,7 @@ CommandOutcome Exercise::CheckAnswer() {
     verdict_ = Verdict::Correct;
   } else {
     verdict_ = Verdict::Wrong;
-    Raise(error_count_);
+    error_count_.Raise();
   }
   return {};
 }
@@ -120,11 +114,6 @@ CommandOutcome Exercise::ReduceAnswer() {
   answer_numerator_ = IntToStr(*a.value / divisor);
   answer_denominator_ = IntToStr(*b.value / divisor);
   return {};
-}
-
-void Exercise::SetCountersForTest(std::int32_t task_count, std::int32_t error_count) {
-  task_count_ = task_count;
-  error_count_ = error_count;
 }
 
 }  // namespace exercise

@@ -53,6 +53,19 @@ struct CommandOutcome {
   std::string error;
 };
 
+// A count the window shows. Counters have no limit of their own, but a
+// signed overflow would be undefined and a wrapped count would show a minus
+// sign: it stops at the largest 32-bit value.
+class Counter {
+ public:
+  constexpr explicit Counter(std::int32_t value = 0) : value_(value) {}
+  std::int32_t Value() const { return value_; }
+  void Raise();
+
+ private:
+  std::int32_t value_;
+};
+
 class Exercise {
  public:
   Exercise(Operation operation, RandomSource& random);
@@ -79,21 +92,18 @@ class Exercise {
 
   Operation operation() const { return operation_; }
   const Task& task() const { return task_; }
-  std::int32_t TaskCount() const { return task_count_; }
-  std::int32_t ErrorCount() const { return error_count_; }
+  std::int32_t TaskCount() const { return task_count_.Value(); }
+  std::int32_t ErrorCount() const { return error_count_.Value(); }
   Verdict verdict() const { return verdict_; }
   const std::string& AnswerNumerator() const { return answer_numerator_; }
   const std::string& AnswerDenominator() const { return answer_denominator_; }
-
-  // For tests at the counters' limits, which no pupil reaches by pressing.
-  void SetCountersForTest(std::int32_t task_count, std::int32_t error_count);
 
  private:
   Operation operation_;
   RandomSource& random_;
   Task task_;
-  std::int32_t task_count_ = 0;
-  std::int32_t error_count_ = 0;
+  Counter task_count_;
+  Counter error_count_;
   Verdict verdict_ = Verdict::Empty;
   std::string answer_numerator_;
   std::string answer_denominator_;

@@ -215,24 +215,36 @@ TEST(MeasureInPieces, WiderThanAnIntIsTheLargestInt) {
             0);
 }
 
-TEST(CharAdvances, AsciiIsMeasuredOncePerFaceAndSize) {
-  int calls = 0;
-  const auto measure = [&](const char*, std::size_t n) {
-    ++calls;
-    return static_cast<int>(10 * n);
-  };
-  const widgets::CharAdvances a({"AdvancesTestFace", 20}, measure);
-  const std::string text = "77\xD0\xB6";
-  EXPECT_EQ(a(text, 0, 1), 10);
-  EXPECT_EQ(a(text, 1, 1), 10);
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(a(text, 2, 2), 20);  // not ASCII: measured every time
-  EXPECT_EQ(a(text, 2, 2), 20);
-  EXPECT_EQ(calls, 3);
+namespace {
+
+// Fixed metrics that record every text they were asked to measure.
+class RecordingMetrics : public FixedMetrics {
+ public:
+  int TextWidth(const widgets::FontSpec& font, const std::string& text) const override {
+    asked.push_back(std::string(font.face) + "/" + std::to_string(font.pixels) + ":" + text);
+    return FixedMetrics::TextWidth(font, text);
+  }
+  mutable std::vector<std::string> asked;
+};
+
+}  // namespace
+
+TEST(CharAdvances, EachCharacterIsMeasuredOncePerFaceAndSize) {
+  const RecordingMetrics metrics;
+  const widgets::FontSpec font{"Times New Roman", 48};
+  const std::string text = "7\xD0\xB6+7\xD0\xB6";  // "7ж+7ж"
+  const widgets::CharAdvances& a = metrics.Advances(font);
+  EXPECT_EQ(a.Sum(text, 0, text.size()), 24 + 40 + 27 + 24 + 40);
+  EXPECT_EQ(a.Of(text, 1, 2), 40);
+  EXPECT_EQ(a.Sum(text, 1, 4), 40 + 27);
+  EXPECT_EQ(&metrics.Advances(font), &a);
+  const std::vector<std::string> once = {"Times New Roman/48:7", "Times New Roman/48:\xD0\xB6",
+                                         "Times New Roman/48:+"};
+  EXPECT_EQ(metrics.asked, once);
   // Another size of the same face has advances of its own.
-  const widgets::CharAdvances b({"AdvancesTestFace", 21}, measure);
-  EXPECT_EQ(b(text, 0, 1), 10);
-  EXPECT_EQ(calls, 4);
+  metrics.Advances({"Times New Roman", 21}).Of(text, 0, 1);
+  ASSERT_EQ(metrics.asked.size(), 4u);
+  EXPECT_EQ(metrics.asked.back(), "Times New Roman/21:7");
 }
 
 TEST(VisibleLabelRun, OnlyTheCharactersInTheClip) {
@@ -259,11 +271,7 @@ TEST(VisibleLabelRun, OnlyTheCharactersInTheClip) {
     SCOPED_TRACE(row.name);
     const widgets::LabelModel label(metrics, {row.left, 48, row.width, 55}, font, row.align, false,
                                     true, digits);
-    const widgets::CharAdvances advance(font, [&](const char* s, std::size_t n) {
-      return metrics.TextWidth(font, std::string(s, n));
-    });
-    const widgets::TextRun run =
-        widgets::VisibleLabelRun(label, 8, row.clip_from, row.clip_to, advance);
+    const widgets::TextRun run = widgets::VisibleLabelRun(label, 8, row.clip_from, row.clip_to);
     EXPECT_EQ(run.begin, row.begin);
     EXPECT_EQ(run.end, row.end);
     if (!run.empty()) {

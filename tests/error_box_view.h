@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "control_model.h"
+
 struct ErrorBoxView {
   std::string caption;
-  std::string text;  // as shown: wrapped or shortened where it had to be
+  std::string text;         // as shown: wrapped or shortened where it had to be
+  widgets::Rect bounds;     // on the screen, its frame included
+  widgets::Rect work_area;  // of the screen, outside the panels
 };

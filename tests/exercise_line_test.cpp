@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "designed_line.h"
 #include "fixed_metrics.h"
-#include "line_design.h"
 
 using exercise::Task;
 using widgets::LabelModel;
@@ -21,7 +21,7 @@ namespace {
 
 const FixedMetrics kMetrics;
 // The line as the form designs it, measured with the fixed widths.
-struct Line : window::DesignedLineModels {
+struct Line : DesignedLineModels {
   explicit Line(const char* sign)
       : DesignedLineModels(kMetrics, std::string(sign) == "+" ? exercise::Operation::Addition
                                                               : exercise::Operation::Subtraction) {}
@@ -218,7 +218,7 @@ class ScalingMetrics : public widgets::TextMetrics {
   FixedMetrics fixed_;
 };
 
-std::vector<widgets::Rect> Rects(const window::DesignedLineModels& l) {
+std::vector<widgets::Rect> Rects(const DesignedLineModels& l) {
   std::vector<widgets::Rect> out;
   for (const widgets::ControlModel* c : std::initializer_list<const widgets::ControlModel*>{
            &l.ch1, &l.zn1, &l.bar1, &l.pl1, &l.ch2, &l.zn2, &l.bar2, &l.r1, &l.ch3, &l.pl2, &l.ch4,
@@ -231,7 +231,7 @@ std::vector<widgets::Rect> Rects(const window::DesignedLineModels& l) {
 // The line through a task, an answer typed, cleared, typed again and reduced.
 std::vector<std::vector<widgets::Rect>> Walk(exercise::Operation op, widgets::Scale s) {
   const ScalingMetrics metrics;
-  window::DesignedLineModels l(metrics, op, s);
+  DesignedLineModels l(metrics, op, s);
   const bool add = op == exercise::Operation::Addition;
   const std::string sign = add ? "+" : "_";
   std::vector<std::vector<widgets::Rect>> states;

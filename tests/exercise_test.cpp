@@ -185,20 +185,24 @@ TEST(Counters, ErrorsSurviveNewTasksAndResetClearsThem) {
   EXPECT_EQ(d.ex.TaskCount(), 1);
 }
 
-TEST(Counters, StayDefinedAtTheLargestValue) {
-  Drill d(Operation::Addition, AdditionDraws(3, 8, 5));
-  d.ex.SetCountersForTest(kMaxInt - 1, kMaxInt - 1);
-  d.random.Append({0, 1, 0, 0, 1, 0});
-  d.ex.NewTask();
-  EXPECT_EQ(d.ex.TaskCount(), kMaxInt);
-  d.ex.NewTask();
-  EXPECT_EQ(d.ex.TaskCount(), kMaxInt);  // never wraps to a negative count
-
-  d.Type("1");
-  d.ex.CheckAnswer();
-  EXPECT_EQ(d.ex.ErrorCount(), kMaxInt);
-  d.ex.CheckAnswer();
-  EXPECT_EQ(d.ex.ErrorCount(), kMaxInt);
+TEST(Counters, RiseByOneAndStopAtTheLargestValue) {
+  struct Row {
+    const char* name;
+    std::int32_t from;
+    std::int32_t want;
+  };
+  const Row rows[] = {
+      {"zero", 0, 1},
+      {"an ordinary count", 998, 999},
+      {"one below the top reaches it", kMaxInt - 1, kMaxInt},
+      {"at the top it stays, never wrapping to a negative count", kMaxInt, kMaxInt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    exercise::Counter c(row.from);
+    c.Raise();
+    EXPECT_EQ(c.Value(), row.want);
+  }
 }
 
 // ---------------------------------------------------------------- answer entry

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,6 +34,15 @@ inline std::vector<int> WorkedExampleDraws(Operation op) {
 // A task none of whose numbers is 12, so a design placeholder would show.
 inline std::vector<int> PlainDraws(Operation op) {
   return op == Operation::Addition ? std::vector<int>{5, 7, 3} : std::vector<int>{7, 3, 7};
+}
+
+// "Далее" pressed, as a pupil would, until the task counter shows `count`.
+template <class Window>
+void PressNextUntilTaskCount(Window& t, std::int32_t count) {
+  while (t.drill.TaskCount() < count) {
+    t.random.Append({0, 1, 0});
+    Press(t.form, *t.form.Btn_dal);
+  }
 }
 
 inline const char* Name(Operation op) {
@@ -276,9 +286,7 @@ TEST_P(MainWindow, AnswerFractionAfterDigitsClearAndReduction) {
 TEST_P(MainWindow, CountersWiderThanTheirFrameAreCut) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
-  t.drill.SetCountersForTest(999, 0);
-  t.random.Append({0, 1, 0});
-  Press(f, *f.Btn_dal);
+  PressNextUntilTaskCount(t, 1000);
   ASSERT_EQ(f.Lbl_zad->model().Caption(), "1000");
   EXPECT_EQ(f.Lbl_zad->model().Width(), 57);  // fixed: centred and cut at both edges
   Snapshot shot(f);
@@ -298,12 +306,12 @@ TEST_P(MainWindow, IllustrationDecodedOnceAtFirstPaint) {
   EXPECT_EQ(r.height, 250);
   EXPECT_EQ(r.left, kBoxX + 8);
   EXPECT_EQ(r.top, kBoxY + 24);
-  EXPECT_LE(image.DecodeCount(), 1);  // at most the first real paint, never at construction
+  const std::uintptr_t decoded = DecodedPicture(image);
+  EXPECT_NE(decoded, 0u);  // at the first paint
   Snapshot first(t.form);
   RepaintAll(t.form);
   Snapshot second(t.form);
-  EXPECT_EQ(image.DecodeCount(), 1);
-  EXPECT_TRUE(image.Decoded());
+  EXPECT_EQ(DecodedPicture(image), decoded);  // kept, not decoded again
   EXPECT_TRUE(first.SameAs(second));
   // The board's cream surface shows at its stated place (picture 128..732 x
   // 11..137, offset by the image's position), away from the exercise line.
@@ -413,9 +421,7 @@ TEST_P(ScaledWindow, CountersAtFourDigitsCutAtTheirFrames) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
   const widgets::Scale s = f.WindowScale();
-  t.drill.SetCountersForTest(999, 0);
-  t.random.Append({0, 1, 0});
-  Press(f, *f.Btn_dal);
+  PressNextUntilTaskCount(t, 1000);
   ASSERT_EQ(f.Lbl_zad->model().Caption(), "1000");
   EXPECT_EQ(f.Lbl_zad->model().Width(), widgets::ScaleValue(57, s));
   Snapshot shot(f);
@@ -489,15 +495,15 @@ class RepaintWatch {
   }
 
   // Checks the rectangles repainted since the watch began against the
-  // models' changes: nothing repainted outside the changed controls (or,
-  // with `keys_only`, outside the keys), and every pixel that one full draw
+  // models' changes: nothing repainted outside the changed controls and the
+  // keys, and every pixel that one full draw
   // before and one after tell apart among them.
   template <class Shot>
   void Check(const std::vector<widgets::Rect>& shown, const Shot& full_before,
-             const Shot& full_after, const char* what, bool keys_only = false) const {
+             const Shot& full_after, const char* what) const {
     const std::vector<State> after = Watched();
     std::vector<char> allowed(kW * kH, 0);
-    for (std::size_t i = 0; i < after.size() && !keys_only; ++i) {
+    for (std::size_t i = 0; i < after.size(); ++i) {
       const State& a = before_[i];
       const State& b = after[i];
       const bool changed =
@@ -521,8 +527,8 @@ class RepaintWatch {
       }
     }
     EXPECT_EQ(stray, 0) << what << ": " << stray << " px repainted outside "
-                        << (keys_only ? "the keys" : "the changed controls") << ", the first at ("
-                        << stray_x << ", " << stray_y << ")";
+                        << "the changed controls, the first at (" << stray_x << ", " << stray_y
+                        << ")";
     EXPECT_EQ(missing, 0) << what << ": " << missing << " px changed and were not repainted, "
                           << "the first at (" << missing_x << ", " << missing_y << ")";
   }
@@ -565,28 +571,22 @@ TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
     const char* what;
     Keys before;
     widgets::PushButton* F::*key;
-    bool keys_only;  // nothing that shows changes but the keys
   } cases[] = {
-      {"the first digit", {}, &F::SpeedButton33, false},
-      {"a digit that widens the bar",
-       {&F::SpeedButton33, &F::SpeedButton32},
-       &F::SpeedButton34,
-       false},
-      {"a digit after ten", Keys(10, &F::SpeedButton33), &F::SpeedButton34, false},
-      {"a digit added past the board", past_the_board, &F::SpeedButton34, false},
-      {"a digit added past the board, the denominator too", all_past_the_board, &F::SpeedButton34,
-       true},
-      {"an answer past the board cleared", past_the_board, &F::SpeedButton37, false},
-      {"a digit after an answer past the board was cleared", past_and_cleared, &F::SpeedButton34,
-       false},
-      {"clearing the answer", {&F::SpeedButton33, &F::SpeedButton32}, &F::SpeedButton37, false},
+      {"the first digit", {}, &F::SpeedButton33},
+      {"a digit that widens the bar", {&F::SpeedButton33, &F::SpeedButton32}, &F::SpeedButton34},
+      {"a digit after ten", Keys(10, &F::SpeedButton33), &F::SpeedButton34},
+      {"a digit added past the board", past_the_board, &F::SpeedButton34},
+      {"a digit added past the board, the denominator too", all_past_the_board, &F::SpeedButton34},
+      {"an answer past the board cleared", past_the_board, &F::SpeedButton37},
+      {"a digit after an answer past the board was cleared", past_and_cleared, &F::SpeedButton34},
+      {"clearing the answer", {&F::SpeedButton33, &F::SpeedButton32}, &F::SpeedButton37},
       {"a right answer checked",
        add ? Keys{&F::SpeedButton33, &F::SpeedButton32} : Keys{&F::SpeedButton34},
-       &F::SpeedButton38, false},
-      {"a wrong answer checked", {&F::SpeedButton33}, &F::SpeedButton38, false},
-      {"a refused leading zero", {}, &F::SpeedButton36, false},
-      {"a new task", {&F::SpeedButton33}, &F::Btn_dal, false},
-      {"a new task after a long answer", past_the_board, &F::Btn_dal, false},
+       &F::SpeedButton38},
+      {"a wrong answer checked", {&F::SpeedButton33}, &F::SpeedButton38},
+      {"a refused leading zero", {}, &F::SpeedButton36},
+      {"a new task", {&F::SpeedButton33}, &F::Btn_dal},
+      {"a new task after a long answer", past_the_board, &F::Btn_dal},
   };
   for (const auto& c : cases) {
     TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
@@ -608,7 +608,7 @@ TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
     ShowPending(f);
     f.impl().repaint_log = nullptr;
     EXPECT_FALSE(shown.empty()) << c.what;
-    watch.Check(shown, full_before, FullDraw(f), c.what, c.keys_only);
+    watch.Check(shown, full_before, FullDraw(f), c.what);
   }
 }
 
@@ -656,6 +656,88 @@ TEST_P(MainWindow, AfterEveryPressTheWindowShowsWhatAFullDrawDoes) {
   }
 }
 
+// Mouse only: no key a pupil may press does anything, and no button takes
+// the keyboard's focus.
+TEST_P(MainWindow, KeysDoNothing) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const std::vector<std::string> before = AllCaptions(f);
+  PressEveryKey(f);
+  EXPECT_TRUE(f.Shown());
+  EXPECT_EQ(AllCaptions(f), before);
+  EXPECT_FALSE(KeyFocusOnAControl(f));
+}
+
+TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  const widgets::Rect five = OnScreen(*f.SpeedButton31), six = OnScreen(*f.SpeedButton32);
+  const int x = five.left + five.width / 2, y = five.top + five.height / 2;
+  const int ox = six.left + six.width / 2, oy = six.top + six.height / 2;
+
+  PointerDown(f, x, y);  // press on "5", release on "6"
+  PointerMove(f, ox, oy);
+  PointerUp(f, ox, oy);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  PointerDown(f, 2, 2);  // press outside, release on "5"
+  PointerMove(f, x, y);
+  PointerUp(f, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
+
+  PointerDown(f, x, y);  // leave while held and come back
+  PointerMove(f, ox, oy);
+  EXPECT_FALSE(f.SpeedButton31->IsDown());
+  PointerMove(f, x, y);
+  EXPECT_TRUE(f.SpeedButton31->IsDown());
+  PointerUp(f, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "5");
+
+  PointerDown(f, x, y);  // a quick double click enters the digit twice
+  PointerUp(f, x, y);
+  PointerDown(f, x, y, 1);
+  PointerUp(f, x, y);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
+
+  // The keypad's box takes a press on its frame: nothing under it runs.
+  const widgets::Rect& pad = f.GB_01->Bounds();
+  PointerDown(f, kBoxX + pad.left + 2, kBoxY + pad.top + pad.height - 3);
+  PointerUp(f, kBoxX + pad.left + 2, kBoxY + pad.top + pad.height - 3);
+  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
+}
+
+// A repaint draws only the controls that meet its rectangle, and a group
+// box's title only where they reach it: repaints in small tiles, over a
+// window spoiled black, must still leave what one full draw does.
+TEST_P(MainWindow, TiledRepaintsAddUpToAFullDraw) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  // Two digits, a check (its verdict shows), one more digit.
+  for (const widgets::PushButton* key :
+       {f.SpeedButton33, f.SpeedButton32, f.SpeedButton38, f.SpeedButton34}) {
+    Press(f, *key);
+  }
+  ShowPending(f);
+  const auto full = FullDraw(f);
+  const int w = window::kClientWidth, h = window::kClientHeight;
+  SpoilWhatTheWindowShows(f);
+  ASSERT_EQ(WhatTheWindowShows(f).Count(0, 0, w, h, {0, 0, 0}), w * h)
+      << "the window was not spoiled";
+  for (int y = 0; y < h; y += 37) {
+    for (int x = 0; x < w; x += 53) {
+      RepaintArea(f, {x, y, std::min(53, w - x), std::min(37, h - y)});
+    }
+  }
+  const auto tiled = WhatTheWindowShows(f);
+  int differ = 0, first_x = -1, first_y = -1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!(tiled.At(x, y) == full.At(x, y)) && differ++ == 0) first_x = x, first_y = y;
+    }
+  }
+  EXPECT_EQ(differ, 0) << "the first at (" << first_x << ", " << first_y << ")";
+}
+
 TEST_P(MainWindow, FirstFrameShownWholeInOneRepaint) {
   ScriptedRandom random(WorkedExampleDraws(GetParam()));
   exercise::Exercise drill(GetParam(), random);
@@ -664,7 +746,7 @@ TEST_P(MainWindow, FirstFrameShownWholeInOneRepaint) {
   form.impl().repaint_log = &shown;
   form.ShowMain();
   // The picture is ready by the time the window can show anything.
-  EXPECT_EQ(form.Image1->DecodeCount(), 1);
+  EXPECT_NE(DecodedPicture(*form.Image1), 0u);
   ShowPending(form);
   form.impl().repaint_log = nullptr;
   // The first repaint is the whole client area at once; a window system may
@@ -718,6 +800,56 @@ class LongAnswer : public ::testing::Test {
     ASSERT_EQ(f.Lbl_ch5->model().Caption().size(), digits);
   }
 };
+
+TEST_F(LongAnswer, ErrorBoxFitsTheScreenAndCanBeAnswered) {
+  const std::string end = "' is not a valid integer value.";
+  const std::string ellipsis = "\xE2\x80\xA6";
+  // The text without its line breaks and spaces (a break takes a space's
+  // place).
+  const auto unwrapped = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c != '\n' && c != ' ') out += c;
+    }
+    return out;
+  };
+  for (std::size_t digits : {11u, 2000u, 100000u}) {
+    SCOPED_TRACE(testing::Message() << digits << " digits");
+    TestWindow t(Operation::Addition, WorkedExampleDraws(Operation::Addition));
+    window::TForm1& f = t.form;
+    TypeAnswer(t, digits);
+    const std::string message = "'" + f.Lbl_ch5->model().Caption() + end;
+    const int boxes = WithErrorBoxes(
+        [&] { Press(f, *f.SpeedButton38); },
+        [&](const ErrorBoxView& box) {
+          const widgets::Rect& b = box.bounds;
+          const widgets::Rect& work = box.work_area;
+          EXPECT_GE(b.left, work.left);
+          EXPECT_GE(b.top, work.top);
+          EXPECT_LE(b.right(), work.right());
+          EXPECT_LE(b.top + b.height, work.top + work.height);
+          const std::string joined = unwrapped(box.text);
+          if (digits == 11u) {
+            // A message that fits stands as it is, on one line.
+            EXPECT_EQ(box.text, message);
+          } else {
+            // From its beginning to its end, wrapped; its middle
+            // left out only where it cannot fit.
+            EXPECT_EQ(joined.rfind("'123456789", 0), 0u);
+            EXPECT_EQ(box.text.substr(box.text.size() - 14), "integer value.");
+            if (joined.find(ellipsis) == std::string::npos) {
+              EXPECT_NE(digits, 100000u) << "a message taller than any screen was not shortened";
+              EXPECT_EQ(joined, unwrapped(message));
+            } else {
+              EXPECT_LT(joined.size(), unwrapped(message).size());
+            }
+          }
+        });
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(f.StayOnTop());
+    EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
+  }
+}
 
 TEST_F(LongAnswer, NumeratorAndBarShowAsForAShortOne) {
   TestWindow t(Operation::Addition, WorkedExampleDraws(Operation::Addition));

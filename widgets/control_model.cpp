@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "utf8.h"
+
 namespace widgets {
 
 namespace {
@@ -28,6 +30,40 @@ Rect Span(std::int64_t from, std::int64_t to, std::int64_t clip_from, std::int64
 }
 
 }  // namespace
+
+CharAdvances::CharAdvances(const TextMetrics& metrics, const FontSpec& font)
+    : metrics_(metrics), face_(font.face), pixels_(font.pixels) {
+  ascii_.fill(-1);
+}
+
+int CharAdvances::Of(const std::string& text, std::size_t i, std::size_t n) const {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const FontSpec font{face_.c_str(), pixels_};
+  if (n == 1 && lead < 128) {
+    int& a = ascii_[lead];
+    if (a < 0) a = metrics_.TextWidth(font, text.substr(i, 1));
+    return a;
+  }
+  std::uint32_t key = 0;
+  for (std::size_t k = 0; k < n; ++k) key = (key << 8) | static_cast<unsigned char>(text[i + k]);
+  auto [it, added] = other_.try_emplace(key, 0);
+  if (added) it->second = metrics_.TextWidth(font, text.substr(i, n));
+  return it->second;
+}
+
+std::int64_t CharAdvances::Sum(const std::string& text, std::size_t from, std::size_t to) const {
+  std::int64_t width = 0;
+  for (std::size_t i = from; i < to;) {
+    const std::size_t n = Utf8CharLength(text, i);
+    width += Of(text, i, n);
+    i += n;
+  }
+  return width;
+}
+
+const CharAdvances& TextMetrics::Advances(const FontSpec& font) const {
+  return advances_.try_emplace({std::string(font.face), font.pixels}, *this, font).first->second;
+}
 
 ChangeBatch::ChangeBatch() {
   ++batch_depth;
@@ -151,53 +187,23 @@ LabelModel::LabelModel(const TextMetrics& metrics, Rect bounds, FontSpec font, A
 }
 
 void LabelModel::SetCaption(const std::string& caption) {
-  // One pass over both captions tells whether the new one equals, extends
-  // or cuts back the old: an answer is compared on every key, whatever its
-  // length.
+  // The common part, found with one memcmp when one caption extends or cuts
+  // back the other, as an answer does on every key.
   const std::size_t common = std::min(caption_.size(), caption.size());
-  // Most often one is a prefix of the other: one memcmp says so. Only a
-  // caption replaced by another is searched byte by byte.
-  std::size_t raw = common;
+  std::size_t same = common;
   if (caption_.compare(0, common, caption, 0, common) != 0) {
-    raw = static_cast<std::size_t>(
+    same = static_cast<std::size_t>(
         std::mismatch(caption_.begin(), caption_.begin() + common, caption.begin()).first -
         caption_.begin());
   }
-  if (raw == caption_.size() && raw == caption.size()) return;
-  const bool extends = raw == caption_.size();
-  const bool cut_back = raw == caption.size();
-  // What stays of the caption shown: its first bytes up to the first that
-  // differs, cut back to a character boundary. A cut-back caption is that
-  // part itself, measured below anyway; otherwise it is measured on the old
-  // caption's marks, before they follow the new one.
-  std::size_t same = raw;
-  while (same > 0 && same < caption_.size() &&
-         (static_cast<unsigned char>(caption_[same]) & 0xC0) == 0x80) {
-    --same;
-  }
-  if (same < kept_bytes_ && !cut_back) {
-    kept_width_ = PrefixWidth(same);
-    kept_bytes_ = same;
-  }
-  text_changed_ = true;
-  if (measured_ && !caption_.empty() && !caption.empty()) {
-    if (extends) {
-      MeasureOnto(caption, caption_.size());
-    } else if (cut_back) {
-      while (marks_.back().bytes > caption.size()) marks_.pop_back();
-      tail_width_ = 0;
-      MeasureOnto(caption, marks_.back().bytes);
-    } else {
-      measured_ = false;
-    }
-  } else {
-    measured_ = false;
+  if (same == caption_.size() && same == caption.size()) return;
+  same = Utf8BoundaryBefore(caption_, same);
+  if (measured_) {
+    const CharAdvances& advances = metrics_.Advances(font_);
+    width_ +=
+        advances.Sum(caption, same, caption.size()) - advances.Sum(caption_, same, caption_.size());
   }
   caption_ = caption;
-  if (same < kept_bytes_ && cut_back) {
-    kept_width_ = same == caption_.size() ? ExactNaturalWidth() : PrefixWidth(same);
-    kept_bytes_ = same;
-  }
   if (auto_size_) {
     const Rect before = Bounds();
     Measure();
@@ -238,17 +244,6 @@ std::int64_t LabelModel::Pen() const {
   return PenX(align_, Left(), Width(), ExactNaturalWidth());
 }
 
-std::int64_t LabelModel::PrefixWidth(std::size_t bytes) const {
-  if (bytes == 0) return 0;
-  ExactNaturalWidth();  // the marks, if not kept yet
-  // The last mark at or before `bytes`, then what lies between.
-  auto mark = std::upper_bound(marks_.begin(), marks_.end(), bytes,
-                               [](std::size_t b, const WidthMark& m) { return b < m.bytes; });
-  --mark;
-  if (mark->bytes == bytes) return mark->width;
-  return mark->width + metrics_.TextWidth(font_, caption_.substr(mark->bytes, bytes - mark->bytes));
-}
-
 Rect LabelModel::InkArea(const Rect& bounds, std::int64_t pen, std::int64_t ink) const {
   if (ink <= 0) return Rect{};
   const int em = font_.pixels;
@@ -257,87 +252,40 @@ Rect LabelModel::InkArea(const Rect& bounds, std::int64_t pen, std::int64_t ink)
 }
 
 Repaint LabelModel::RepaintSinceShown() const {
-  const Rect& was = ShownBounds();
-  const Rect& now = Bounds();
   const bool same_look = shown_known_ && shown_font_.face == font_.face &&
                          shown_font_.pixels == font_.pixels && shown_color_ == color_;
-  if (!same_look) return ControlModel::RepaintSinceShown();
+  if (!same_look || !transparent_) return ControlModel::RepaintSinceShown();
+  const Rect& was = ShownBounds();
+  const Rect& now = Bounds();
   const std::int64_t pen = Pen();
-  const std::int64_t ink = InkWidth();
-  if (was.left != now.left || was.top != now.top || was.height != now.height || pen != shown_pen_) {
-    // Moved: a white label repaints both its places, a transparent one only
-    // the text in each.
-    if (!transparent_) return ControlModel::RepaintSinceShown();
-    Repaint r;
-    r.Add(InkArea(was, shown_pen_, shown_ink_));
-    r.Add(InkArea(now, pen, ink));
-    return r;
-  }
-  // In place: what follows the characters that stayed, from one em before
-  // the first that changed (its glyph may reach back) to one em past the
-  // longer text; and, where the label's right edge moved, what lies between
-  // its old and new edge (a white label's fill, or text it cut before).
-  const std::int64_t left = now.left;
-  const std::int64_t was_right = left + was.width, right = left + now.width;
-  std::int64_t from = std::numeric_limits<std::int64_t>::max();
-  std::int64_t to = std::numeric_limits<std::int64_t>::min();
-  const bool text_changed = text_changed_ && !(shown_caption_kept_ && shown_caption_ == caption_);
-  if (text_changed) {
-    from = pen + kept_width_ - font_.pixels;
-    to = pen + std::max(shown_ink_, ink) + font_.pixels;
-  }
-  if (was_right != right) {
-    from = std::min(from, std::min(was_right, right));
-    to = std::max(to, std::max(was_right, right));
+  if (was.left == now.left && was.top == now.top && was.width == now.width &&
+      was.height == now.height && pen == shown_pen_ && caption_ == shown_caption_) {
+    return Repaint{};  // changed in a batch and back
   }
   Repaint r;
-  r.Add(Span(from, to, left, std::max(was_right, right), now.top, now.height));
+  r.Add(InkArea(was, shown_pen_, shown_ink_));
+  r.Add(InkArea(now, pen, InkWidth()));
   return r;
 }
 
 void LabelModel::MarkShown() {
   ControlModel::MarkShown();
   shown_known_ = true;
+  shown_caption_ = caption_;
   shown_pen_ = Pen();
   shown_ink_ = InkWidth();
   shown_font_ = font_;
   shown_color_ = color_;
-  kept_bytes_ = caption_.size();
-  kept_width_ = shown_ink_;
-  text_changed_ = false;
-  shown_caption_kept_ = caption_.size() <= kKeptCaption;
-  if (shown_caption_kept_) {
-    shown_caption_ = caption_;
-  } else {
-    shown_caption_.clear();
-  }
-}
-
-void LabelModel::MeasureOnto(const std::string& text, std::size_t from) const {
-  std::size_t i = from;
-  while (i < text.size()) {
-    const std::size_t since_mark = i - marks_.back().bytes;
-    std::size_t end = i + (since_mark < kMarkStep ? kMarkStep - since_mark : 1);
-    end = end < text.size() ? end : text.size();
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    tail_width_ += metrics_.TextWidth(font_, text.substr(i, end - i));
-    i = end;
-    if (i - marks_.back().bytes >= kMarkStep) {
-      marks_.push_back({i, marks_.back().width + tail_width_});
-      tail_width_ = 0;
-    }
-  }
 }
 
 std::int64_t LabelModel::ExactNaturalWidth() const {
-  if (caption_.empty()) return metrics_.TextWidth(font_, " ");
+  const CharAdvances& advances = metrics_.Advances(font_);
+  if (caption_.empty()) return advances.Of(" ", 0, 1);
   if (!measured_) {
-    marks_.assign(1, WidthMark{0, 0});
-    tail_width_ = 0;
-    MeasureOnto(caption_, 0);
+    width_ = advances.Sum(caption_, 0, caption_.size());
     measured_ = true;
   }
-  return marks_.back().width + tail_width_;
+  return width_;
 }
 
 int LabelModel::NaturalWidth() const {

@@ -8,7 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace widgets {
@@ -33,16 +36,44 @@ struct Rgb {
   bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
+class TextMetrics;
+
+// The advances of single characters in one face and size, each measured
+// once for the life of the metrics they come from. Widths add up (see
+// TextMetrics), so a text's width is the sum of its characters' advances.
+class CharAdvances {
+ public:
+  CharAdvances(const TextMetrics& metrics, const FontSpec& font);
+  // The advance of the character at text[i, i + n).
+  int Of(const std::string& text, std::size_t i, std::size_t n) const;
+  // The width of text[from, to), both character boundaries.
+  std::int64_t Sum(const std::string& text, std::size_t from, std::size_t to) const;
+
+ private:
+  const TextMetrics& metrics_;
+  std::string face_;
+  int pixels_;
+  mutable std::array<int, 128> ascii_;
+  mutable std::unordered_map<std::uint32_t, int> other_;
+};
+
 // Measures text the way a label draws it: one line in the given font.
 // Widths add up: the width of a + b is the width of a plus that of b (no
-// kerning across characters), which lets a label that only ever grows at its
-// end measure just what was added. A width that does not fit in an int is
+// kerning across characters). A width that does not fit in an int is
 // reported as the largest int.
 class TextMetrics {
  public:
+  TextMetrics() = default;
+  TextMetrics(const TextMetrics&) = delete;
+  TextMetrics& operator=(const TextMetrics&) = delete;
   virtual ~TextMetrics() = default;
   virtual int TextWidth(const FontSpec& font, const std::string& text) const = 0;
   virtual int LineHeight(const FontSpec& font) const = 0;
+  // The cached advances of `font`'s characters, as TextWidth measures them.
+  const CharAdvances& Advances(const FontSpec& font) const;
+
+ private:
+  mutable std::map<std::pair<std::string, int>, CharAdvances> advances_;
 };
 
 // What one change asks the back end to repaint: at most two rectangles in
@@ -157,19 +188,17 @@ class LabelModel : public ControlModel {
   std::int64_t ExactNaturalWidth() const;
   // Where the text starts, in the parent's coordinates.
   std::int64_t Pen() const;
+  const TextMetrics& Metrics() const { return metrics_; }
 
  protected:
   // A label draws only inside its bounds, and a transparent one only its
-  // text. Where the text kept its place and its start, only the part after
-  // what stayed the same is repainted: a digit added to a long answer
-  // repaints one digit, or nothing where the answer runs past the board.
+  // text: a white label repaints its old and new bounds, a transparent one
+  // its text's old and new places.
   Repaint RepaintSinceShown() const override;
   void MarkShown() override;
 
  private:
   void Measure();
-  // The width of the caption's first `bytes` bytes (a character boundary).
-  std::int64_t PrefixWidth(std::size_t bytes) const;
   // The width the drawn text has: none for an empty caption.
   std::int64_t InkWidth() const { return caption_.empty() ? 0 : ExactNaturalWidth(); }
   // The part of the label a text at `pen`, `ink` wide, can mark in a label
@@ -183,38 +212,19 @@ class LabelModel : public ControlModel {
   bool transparent_;
   std::string caption_;
   Rgb color_;
-  // The caption's width, kept as it changes. An answer grows a digit at a
-  // time, so a caption that extends the old one is measured only by what was
-  // added, and one cut back to a prefix only from the last mark before its
-  // end: constant work per key, whatever the length. Marks fall on character
-  // boundaries about every kMarkStep bytes; any other change measures anew.
-  struct WidthMark {
-    std::size_t bytes;
-    std::int64_t width;  // of caption_[0, bytes)
-  };
-  static constexpr std::size_t kMarkStep = 128;
-  void MeasureOnto(const std::string& text, std::size_t from) const;
+  // The caption's width, kept as it changes: an answer grows a digit at a
+  // time, and is measured only by what changed, so a key costs the same
+  // whatever the answer's length.
   mutable bool measured_ = false;
-  mutable std::vector<WidthMark> marks_;
-  mutable std::int64_t tail_width_ = 0;  // from the last mark to the end
+  mutable std::int64_t width_ = 0;
 
   // How the label looked when it last reported.
   bool shown_known_ = false;
+  std::string shown_caption_;
   std::int64_t shown_pen_ = 0;
   std::int64_t shown_ink_ = 0;
   FontSpec shown_font_{};
   Rgb shown_color_;
-  // The caption's first kept_bytes_ bytes (kept_width_ wide) are those it
-  // had then; text_changed_ tells whether anything else changed.
-  std::size_t kept_bytes_ = 0;
-  std::int64_t kept_width_ = 0;
-  bool text_changed_ = false;
-  // A short caption shown is kept too: a layout that empties a label and
-  // writes the same text back has changed nothing. (An answer, the one long
-  // caption, only ever grows or is cleared.)
-  static constexpr std::size_t kKeptCaption = 256;
-  std::string shown_caption_;
-  bool shown_caption_kept_ = false;
 };
 
 // A bar or a frame: only its left edge and width ever change.

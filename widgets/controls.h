@@ -204,19 +204,10 @@ class JpegImage : public Control {
   // and libjpeg scale that scale takes. Back end.
   void SetGeometry(const Rect& bounds, Scale s);
 
-  bool Decoded() const { return decode_count_ > 0; }
-  int DecodeCount() const { return decode_count_; }
   Impl& impl() const { return *impl_; }
-
-  // The back end calls this at the first paint, once it has decoded the
-  // pixels or found them damaged.
-  void NoteDecoded() { ++decode_count_; }
-  // Both files of the picture, for a back end choosing again at a new scale.
-  const JpegPair& Picture() const { return picture_; }
 
  private:
   JpegPair picture_;
-  int decode_count_ = 0;
   Impl* impl_ = nullptr;
 };
 

@@ -1,19 +1,17 @@
 // How a label's text is measured and placed, for every back end: long texts
-// measured in pieces, single-character advances cached per face and size,
-// the pen position from the alignment, and the run of characters that can
-// show. A back end supplies only its own measuring call.
+// measured in pieces, the pen position from the alignment, and the run of
+// characters that can show. A back end supplies only its own measuring call.
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <string>
 
 #include "control_model.h"
 #include "native_range.h"
+#include "utf8.h"
 
 namespace widgets {
 
@@ -26,33 +24,19 @@ int MeasureInPieces(const std::string& text, Measure measure) {
   constexpr std::size_t kPiece = 128;
   std::int64_t width = 0;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t end = std::min(text.size(), i + kPiece);
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    const std::size_t end = Utf8BoundaryAfter(text, std::min(text.size(), i + kPiece));
     width += measure(text.data() + i, end - i);
     i = end;
   }
   return static_cast<int>(std::min<std::int64_t>(width, std::numeric_limits<int>::max()));
 }
 
-// Advances of single characters in one face and size; those of ASCII
-// characters are measured once for the program's life.
-class CharAdvances {
- public:
-  using Measure = std::function<int(const char* data, std::size_t bytes)>;
-  CharAdvances(const FontSpec& font, Measure measure);
-  // The advance of the character at text[i, i + n).
-  int operator()(const std::string& text, std::size_t i, std::size_t n) const;
-
- private:
-  Measure measure_;
-  std::array<int, 128>* ascii_;
-};
-
 // The characters of a label's caption that meet the clip [clip_from,
-// clip_to), placed from the model's exact geometry; `origin_x` is the
-// parent's left edge in window pixels. A glyph's ink may stray past its cell,
-// so the run reaches one em beyond the clip on each side.
+// clip_to), placed from the model's exact geometry and measured with its
+// metrics' cached advances; `origin_x` is the parent's left edge in window
+// pixels. A glyph's ink may stray past its cell, so the run reaches one em
+// beyond the clip on each side.
 TextRun VisibleLabelRun(const LabelModel& model, std::int64_t origin_x, std::int64_t clip_from,
-                        std::int64_t clip_to, const CharAdvances& advance);
+                        std::int64_t clip_to);
 
 }  // namespace widgets

@@ -2,50 +2,16 @@
 #include "message_fit.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 
-#include "native_range.h"
+#include "utf8.h"
 
 namespace widgets {
 
 namespace {
 
 const std::string kEllipsis = "\xE2\x80\xA6";  // "…"
-
-// Character widths, each asked of the metrics once.
-class CharWidths {
- public:
-  CharWidths(const TextMetrics& metrics, const FontSpec& font) : metrics_(metrics), font_(font) {
-    ascii_.fill(-1);
-  }
-
-  int Of(const std::string& text, std::size_t i, std::size_t n) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (n == 1 && lead < 128) {
-      int& w = ascii_[lead];
-      if (w < 0) w = metrics_.TextWidth(font_, text.substr(i, 1));
-      return w;
-    }
-    std::uint32_t key = 0;
-    for (std::size_t k = 0; k < n; ++k) key = (key << 8) | static_cast<unsigned char>(text[i + k]);
-    auto [it, added] = other_.try_emplace(key, 0);
-    if (added) it->second = metrics_.TextWidth(font_, text.substr(i, n));
-    return it->second;
-  }
-
- private:
-  const TextMetrics& metrics_;
-  FontSpec font_;
-  std::array<int, 128> ascii_;
-  std::unordered_map<std::uint32_t, int> other_;
-};
-
-std::size_t CharLength(const std::string& text, std::size_t i) {
-  return std::min(Utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
-}
 
 struct Wrapped {
   std::vector<std::string> lines;
@@ -54,7 +20,7 @@ struct Wrapped {
 };
 
 // Greedy wrapping; gives up as soon as more than `max_lines` lines are needed.
-Wrapped Wrap(const std::string& text, CharWidths& widths, int max_width, int max_lines) {
+Wrapped Wrap(const std::string& text, const CharAdvances& widths, int max_width, int max_lines) {
   Wrapped out;
   std::string line;
   int line_w = 0;
@@ -69,10 +35,7 @@ Wrapped Wrap(const std::string& text, CharWidths& widths, int max_width, int max
     return out.fits;
   };
   const auto width_of = [&](std::size_t from, std::size_t to) {
-    int w = 0;
-    for (std::size_t i = from; i < to; i += CharLength(text, i))
-      w += widths.Of(text, i, CharLength(text, i));
-    return w;
+    return static_cast<int>(widths.Sum(text, from, to));
   };
   std::size_t i = 0;
   while (true) {
@@ -93,7 +56,7 @@ Wrapped Wrap(const std::string& text, CharWidths& widths, int max_width, int max
       } else {
         // A word wider than a line is broken between characters.
         for (std::size_t k = i; k < end;) {
-          const std::size_t n = CharLength(text, k);
+          const std::size_t n = Utf8CharLength(text, k);
           const int w = widths.Of(text, k, n);
           if (!line.empty() && line_w + w > max_width && !push()) return out;
           line.append(text, k, n);
@@ -124,7 +87,7 @@ FittedMessage Fitted(Wrapped wrapped, bool shortened) {
 FittedMessage FitMessage(const TextMetrics& metrics, const FontSpec& font,
                          const std::string& message, int max_width, int max_lines) {
   max_lines = std::max(max_lines, 1);
-  CharWidths widths(metrics, font);
+  const CharAdvances& widths = metrics.Advances(font);
   Wrapped whole = Wrap(message, widths, max_width, max_lines);
   if (whole.fits) return Fitted(std::move(whole), false);
 
@@ -138,9 +101,9 @@ FittedMessage FitMessage(const TextMetrics& metrics, const FontSpec& font,
   for (const auto& [from, to] : parts) {
     std::vector<std::size_t> starts;  // of the part's characters, and its end
     int narrowest = max_width;
-    for (std::size_t i = from; i < to; i += CharLength(message, i)) {
+    for (std::size_t i = from; i < to; i += Utf8CharLength(message, i)) {
       starts.push_back(i);
-      narrowest = std::min(narrowest, widths.Of(message, i, CharLength(message, i)));
+      narrowest = std::min(narrowest, widths.Of(message, i, Utf8CharLength(message, i)));
     }
     starts.push_back(to);
     const std::size_t count = starts.size() - 1;

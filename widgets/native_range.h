@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "utf8.h"
+
 namespace widgets {
 
 // |coordinate| <= kNativeLimit, so both edges and the extent between them
@@ -40,15 +42,6 @@ struct TextRun {
   bool empty() const { return begin == end; }
 };
 
-// Byte length of the UTF-8 character that starts with `lead` (a stray
-// continuation byte counts as a character of its own).
-inline std::size_t Utf8Length(unsigned char lead) {
-  if (lead < 0xC0) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
-}
-
 // The characters of `text`, drawn with its pen starting at `x` and ending at
 // `x + width` (the sum of the advances), whose cells meet [from, to).
 // `advance(byte_offset, byte_length)` gives one character's advance. The
@@ -61,16 +54,12 @@ TextRun VisibleRun(const std::string& text, std::int64_t x, std::int64_t width, 
   TextRun run;
   run.begin = run.end = text.size();
   if (text.empty() || from >= to || x >= to || x + width <= from) return run;
-  const auto length_at = [&](std::size_t i) {
-    const std::size_t n = Utf8Length(static_cast<unsigned char>(text[i]));
-    return i + n <= text.size() ? n : text.size() - i;
-  };
   if (from - x <= x + width - to) {
     std::size_t i = 0;
     std::int64_t pen = x;
     // Characters that end before the range.
     while (i < text.size()) {
-      const std::size_t n = length_at(i);
+      const std::size_t n = Utf8CharLength(text, i);
       const std::int64_t a = advance(i, n);
       if (pen + a > from) break;
       pen += a;
@@ -79,7 +68,7 @@ TextRun VisibleRun(const std::string& text, std::int64_t x, std::int64_t width, 
     run.begin = i;
     run.x = pen;
     while (i < text.size() && pen < to) {
-      const std::size_t n = length_at(i);
+      const std::size_t n = Utf8CharLength(text, i);
       pen += advance(i, n);
       i += n;
     }
@@ -87,15 +76,10 @@ TextRun VisibleRun(const std::string& text, std::int64_t x, std::int64_t width, 
     return run;
   }
   // From the right end backwards: the same characters, found from the end.
-  const auto previous = [&](std::size_t i) {
-    std::size_t j = i - 1;
-    while (j > 0 && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80 && i - j < 4) --j;
-    return j;
-  };
   std::size_t i = text.size();
   std::int64_t pen = x + width;
   while (i > 0) {
-    const std::size_t j = previous(i);
+    const std::size_t j = Utf8PreviousStart(text, i);
     const std::int64_t a = advance(j, i - j);
     if (pen - a < to) break;
     pen -= a;
@@ -103,7 +87,7 @@ TextRun VisibleRun(const std::string& text, std::int64_t x, std::int64_t width, 
   }
   run.end = i;
   while (i > 0 && pen > from) {
-    const std::size_t j = previous(i);
+    const std::size_t j = Utf8PreviousStart(text, i);
     pen -= advance(j, i - j);
     i = j;
   }

@@ -57,8 +57,9 @@ struct TForm1::Row {
 TForm1::TForm1(exercise::Exercise& exercise, const widgets::TextMetrics& metrics)
     : widgets::Form(kClientWidth, kClientHeight, "Обыкновенные дроби"),
       exercise_(exercise),
+      metrics_(metrics),
       sign_(exercise.operation() == Operation::Addition ? "+" : "_") {
-  CreateControls(metrics);
+  CreateControls();
   BindHandlers();
   FormCreate();
 }
@@ -123,44 +124,91 @@ std::vector<TForm1::Row> TForm1::ControlTable() {
   // clang-format on
 }
 
-void TForm1::CreateControls(const widgets::TextMetrics& m) {
+namespace {
+
+// One row's control placed at the window's scale: made where it does not
+// exist yet, moved and given its new font where it does. The same path
+// runs at creation and at every change of scale.
+struct Placement {
+  widgets::Container& parent;
+  const DesignedControl& d;
+  widgets::Rect bounds;
+  FontSpec font;
+  widgets::Scale s;
+  const widgets::TextMetrics& m;
+  std::unique_ptr<XPManifest>& manifest;
+
+  void operator()(widgets::GroupBox** c) const {
+    if (*c != nullptr) {
+      (*c)->SetGeometry(bounds, font);
+    } else {
+      *c = parent.Add<widgets::GroupBox>(bounds, font, d.caption);
+    }
+  }
+  void operator()(widgets::JpegImage** c) const {
+    if (*c != nullptr) {
+      (*c)->SetGeometry(bounds, s);
+    } else {
+      *c = parent.Add<widgets::JpegImage>(
+          bounds,
+          widgets::JpegPair{kIllustrationJpeg, kIllustrationJpeg_size, kIllustration2xJpeg,
+                            kIllustration2xJpeg_size},
+          s);
+    }
+  }
+  void operator()(widgets::Shape** c) const { PlaceShape(c, ShapeModel::Kind::Bar); }
+  void operator()(std::pair<widgets::Shape**, RoundFrame> c) const {
+    PlaceShape(c.first, ShapeModel::Kind::RoundFrame);
+  }
+  void operator()(widgets::PushButton** c) const {
+    if (*c != nullptr) {
+      (*c)->SetGeometry(bounds, font);
+    } else {
+      *c = parent.Add<widgets::PushButton>(bounds, font, d.caption);
+    }
+  }
+  void operator()(widgets::Label** c) const {
+    if (*c != nullptr) {
+      (*c)->model().Rescale(bounds, font);
+    } else {
+      *c = parent.Add<widgets::Label>(m, bounds, font, d.align, d.auto_size, d.transparent,
+                                      d.caption);
+    }
+  }
+  void operator()(XPManifest** c) const {
+    if (*c == nullptr) {
+      manifest = std::make_unique<XPManifest>();
+      *c = manifest.get();
+    }
+  }
+  void PlaceShape(widgets::Shape** c, ShapeModel::Kind kind) const {
+    if (*c != nullptr) {
+      (*c)->model().SetBounds(bounds);
+    } else {
+      *c = parent.Add<widgets::Shape>(bounds, kind);
+    }
+  }
+};
+
+}  // namespace
+
+void TForm1::PlaceControls() {
   const widgets::Scale s = WindowScale();
   for (const Row& row : ControlTable()) {
     widgets::Container& parent = row.parent != nullptr
                                      ? static_cast<widgets::Container&>(**row.parent)
                                      : static_cast<widgets::Container&>(*this);
-    // The table holds design pixels; the controls are made at the window's
-    // scale, each value rounded on its own.
+    // The table holds design pixels; the controls are placed at the
+    // window's scale, each value rounded on its own.
     const DesignedControl& d = row.design;
-    const widgets::Rect bounds = widgets::ScaleRect({d.left, d.top, d.width, d.height}, s);
-    const FontSpec font = widgets::ScaleFont(d.font, s);
-    std::visit(
-        [&](auto slot) {
-          using T = decltype(slot);
-          if constexpr (std::is_same_v<T, widgets::GroupBox**>) {
-            *slot = parent.Add<widgets::GroupBox>(bounds, font, d.caption);
-          } else if constexpr (std::is_same_v<T, widgets::JpegImage**>) {
-            *slot = parent.Add<widgets::JpegImage>(
-                bounds,
-                widgets::JpegPair{kIllustrationJpeg, kIllustrationJpeg_size, kIllustration2xJpeg,
-                                  kIllustration2xJpeg_size},
-                s);
-          } else if constexpr (std::is_same_v<T, widgets::Shape**>) {
-            *slot = parent.Add<widgets::Shape>(bounds, ShapeModel::Kind::Bar);
-          } else if constexpr (std::is_same_v<T, std::pair<widgets::Shape**, RoundFrame>>) {
-            *slot.first = parent.Add<widgets::Shape>(bounds, ShapeModel::Kind::RoundFrame);
-          } else if constexpr (std::is_same_v<T, widgets::PushButton**>) {
-            *slot = parent.Add<widgets::PushButton>(bounds, font, d.caption);
-          } else if constexpr (std::is_same_v<T, widgets::Label**>) {
-            *slot = parent.Add<widgets::Label>(m, bounds, font, d.align, d.auto_size, d.transparent,
-                                               d.caption);
-          } else {
-            manifest_ = std::make_unique<XPManifest>();
-            *slot = manifest_.get();
-          }
-        },
-        row.slot);
+    std::visit(Placement{parent, d, widgets::ScaleRect({d.left, d.top, d.width, d.height}, s),
+                         widgets::ScaleFont(d.font, s), s, metrics_, manifest_},
+               row.slot);
   }
+}
+
+void TForm1::CreateControls() {
+  PlaceControls();
   // The keypad box has a window of its own in the design, so it paints over
   // every plain control of the outer box.
   GB_01->PaintAboveSiblings();
@@ -169,35 +217,14 @@ void TForm1::CreateControls(const widgets::TextMetrics& m) {
       Lbl_ch1->model(), Lbl_zn1->model(), Shape1->model(), Lbl_pl1->model(), Lbl_ch2->model(),
       Lbl_zn2->model(), Shape2->model(), Lbl_r1->model(), Lbl_ch3->model(), Lbl_pl2->model(),
       Lbl_ch4->model(), Shape3->model(), Lbl_zn3->model(), Lbl_r2->model(), Lbl_ch5->model(),
-      Shape5->model(), Lbl_zn5->model(), widgets::ScaleValue(kGap, s)});
+      Shape5->model(), Lbl_zn5->model(), widgets::ScaleValue(kGap, WindowScale())});
 }
 
 void TForm1::ScaleChanged() {
   // Every control where the table puts it at the new scale, then the line
   // laid out again for what the drill shows now.
+  PlaceControls();
   const widgets::Scale s = WindowScale();
-  for (const Row& row : ControlTable()) {
-    const DesignedControl& d = row.design;
-    const widgets::Rect bounds = widgets::ScaleRect({d.left, d.top, d.width, d.height}, s);
-    const FontSpec font = widgets::ScaleFont(d.font, s);
-    std::visit(
-        [&](auto slot) {
-          using T = decltype(slot);
-          if constexpr (std::is_same_v<T, widgets::GroupBox**> ||
-                        std::is_same_v<T, widgets::PushButton**>) {
-            (*slot)->SetGeometry(bounds, font);
-          } else if constexpr (std::is_same_v<T, widgets::JpegImage**>) {
-            (*slot)->SetGeometry(bounds, s);
-          } else if constexpr (std::is_same_v<T, widgets::Shape**>) {
-            (*slot)->model().SetBounds(bounds);
-          } else if constexpr (std::is_same_v<T, std::pair<widgets::Shape**, RoundFrame>>) {
-            (*slot.first)->model().SetBounds(bounds);
-          } else if constexpr (std::is_same_v<T, widgets::Label**>) {
-            (*slot)->model().Rescale(bounds, font);
-          }
-        },
-        row.slot);
-  }
   line_->gap = widgets::ScaleValue(kGap, s);
   ShowTask(*line_, exercise_.task(), sign_);
   const std::string& numerator = exercise_.AnswerNumerator();

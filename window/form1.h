@@ -106,7 +106,10 @@ class TForm1 : public widgets::Form {
  private:
   struct Row;  // one control of the table, in design pixels
   std::vector<Row> ControlTable();
-  void CreateControls(const widgets::TextMetrics& metrics);
+  // Makes the controls of the table, or places those made before, at the
+  // window's scale.
+  void PlaceControls();
+  void CreateControls();
   void ScaleChanged() override;
   void BindHandlers();
   // What every new task shows: an empty verdict, the line, both counters.
@@ -115,6 +118,7 @@ class TForm1 : public widgets::Form {
   void DigitKey(char digit);
 
   exercise::Exercise& exercise_;
+  const widgets::TextMetrics& metrics_;
   std::string sign_;
   std::unique_ptr<XPManifest> manifest_;
   std::unique_ptr<ExerciseLine> line_;

@@ -45,47 +45,10 @@ constexpr LineDesign Subtraction() {
 }
 constexpr LineDesign kSubtraction = Subtraction();
 
-widgets::LabelModel LabelOf(const widgets::TextMetrics& m, const DesignedControl& c,
-                            widgets::Scale s) {
-  return widgets::LabelModel(m, widgets::ScaleRect({c.left, c.top, c.width, c.height}, s),
-                             widgets::ScaleFont(c.font, s), c.align, c.auto_size, c.transparent,
-                             c.caption);
-}
-
-widgets::ShapeModel BarOf(const DesignedControl& c, widgets::Scale s) {
-  return widgets::ShapeModel(widgets::ScaleRect({c.left, c.top, c.width, c.height}, s),
-                             widgets::ShapeModel::Kind::Bar);
-}
-
 }  // namespace
 
 const LineDesign& DesignOfLine(exercise::Operation op) {
   return op == exercise::Operation::Addition ? kAddition : kSubtraction;
 }
-
-DesignedLineModels::DesignedLineModels(const widgets::TextMetrics& metrics, exercise::Operation op,
-                                       widgets::Scale s)
-    : design(DesignOfLine(op)),
-      m(metrics),
-      scale(s),
-      ch1(LabelOf(m, design.Lbl_ch1, scale)),
-      zn1(LabelOf(m, design.Lbl_zn1, scale)),
-      bar1(BarOf(design.Shape1, scale)),
-      pl1(LabelOf(m, design.Lbl_pl1, scale)),
-      ch2(LabelOf(m, design.Lbl_ch2, scale)),
-      zn2(LabelOf(m, design.Lbl_zn2, scale)),
-      bar2(BarOf(design.Shape2, scale)),
-      r1(LabelOf(m, design.Lbl_r1, scale)),
-      ch3(LabelOf(m, design.Lbl_ch3, scale)),
-      pl2(LabelOf(m, design.Lbl_pl2, scale)),
-      ch4(LabelOf(m, design.Lbl_ch4, scale)),
-      bar3(BarOf(design.Shape3, scale)),
-      zn3(LabelOf(m, design.Lbl_zn3, scale)),
-      r2(LabelOf(m, design.Lbl_r2, scale)),
-      ch5(LabelOf(m, design.Lbl_ch5, scale)),
-      bar5(BarOf(design.Shape5, scale)),
-      zn5(LabelOf(m, design.Lbl_zn5, scale)),
-      line{ch1, zn1, bar1, pl1, ch2, zn2, bar2, r1,  ch3,
-           pl2, ch4, bar3, zn3, r2,  ch5, bar5, zn5, widgets::ScaleValue(kGap, scale)} {}
 
 }  // namespace window

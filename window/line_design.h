@@ -6,8 +6,6 @@
 
 #include "control_model.h"
 #include "exercise.h"
-#include "exercise_line.h"
-#include "scale.h"
 
 namespace window {
 
@@ -28,28 +26,5 @@ struct LineDesign {
       Lbl_pl2, Lbl_ch4, Shape3, Lbl_zn3, Lbl_r2, Lbl_ch5, Shape5, Lbl_zn5;
 };
 const LineDesign& DesignOfLine(exercise::Operation op);
-
-// The line's models alone, built from the design on any metrics at scale s,
-// as the form builds them, with the layout's view of them in `line`.
-struct DesignedLineModels {
-  DesignedLineModels(const widgets::TextMetrics& metrics, exercise::Operation op,
-                     widgets::Scale s = {});
-  DesignedLineModels(const DesignedLineModels&) = delete;
-  DesignedLineModels& operator=(const DesignedLineModels&) = delete;
-
-  const LineDesign& design;
-  const widgets::TextMetrics& m;
-  const widgets::Scale scale;
-  widgets::LabelModel ch1, zn1;
-  widgets::ShapeModel bar1;
-  widgets::LabelModel pl1, ch2, zn2;
-  widgets::ShapeModel bar2;
-  widgets::LabelModel r1, ch3, pl2, ch4;
-  widgets::ShapeModel bar3;
-  widgets::LabelModel zn3, r2, ch5;
-  widgets::ShapeModel bar5;
-  widgets::LabelModel zn5;
-  ExerciseLine line;
-};
 
 }  // namespace window

@@ -8,6 +8,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +40,7 @@ struct TestWindow {
     form.ShowMain();
     // As a pupil first sees it: the window mapped and its first frame drawn
     // (the picture is decoded then), before any test looks at it.
-    for (int i = 0; i < 200 && !form.Image1->Decoded(); ++i) Fl::wait(0.01);
+    for (int i = 0; i < 200 && form.Image1->impl().Pixmap() == 0; ++i) Fl::wait(0.01);
     Fl::flush();
   }
   ~TestWindow() {
@@ -53,6 +54,11 @@ struct TestWindow {
   widgets::XftTextMetrics metrics;
   window::TForm1 form;
 };
+
+// The decoded illustration (its server pixmap); 0 until it is first painted.
+inline std::uintptr_t DecodedPicture(const widgets::JpegImage& image) {
+  return image.impl().Pixmap();
+}
 
 // The FLTK widget that draws a control, and the form's window.
 template <class Control>
@@ -126,6 +132,36 @@ inline void SendKey(Fl_Window& window, int key, const char* text) {
   Fl::e_length = static_cast<int>(std::string(text).size());
   Fl::handle(FL_KEYBOARD, &window);
   Fl::handle(FL_KEYUP, &window);
+}
+
+// A pupil's pointer at window coordinates (x, y): the left button pressed,
+// moved (dragged while held), released. `clicks` counts the quick presses
+// just before at the same place, as FLTK reports a double click.
+inline void PointerDown(widgets::Form& form, int x, int y, int clicks = 0) {
+  SendMouse(View(form), FL_PUSH, x, y, clicks);
+}
+inline void PointerMove(widgets::Form& form, int x, int y) {
+  SendMouse(View(form), Fl::pushed() != nullptr ? FL_DRAG : FL_MOVE, x, y);
+}
+inline void PointerUp(widgets::Form& form, int x, int y) {
+  SendMouse(View(form), FL_RELEASE, x, y);
+}
+
+// Every key a pupil might try: Escape, Enter, Space, a digit, a keypad
+// digit, Backspace, each pressed and released.
+inline void PressEveryKey(widgets::Form& form) {
+  Fl_Window& w = View(form);
+  SendKey(w, FL_Escape, "\033");
+  SendKey(w, FL_Enter, "\r");
+  SendKey(w, ' ', " ");
+  SendKey(w, '5', "5");
+  SendKey(w, FL_KP + '7', "7");
+  SendKey(w, FL_BackSpace, "\b");
+}
+
+// Whether one of the form's buttons holds the keyboard's focus.
+inline bool KeyFocusOnAControl(const widgets::Form&) {
+  return dynamic_cast<widgets::ButtonView*>(Fl::focus()) != nullptr;
 }
 
 // The same, addressed to the form and its controls.
@@ -214,6 +250,22 @@ inline Snapshot FullDraw(widgets::Form& form) {
   return Snapshot(form);
 }
 
+// Blackens what the window shows, so that only what is drawn again shows.
+inline void SpoilWhatTheWindowShows(widgets::Form& form) {
+  const unsigned long buffer = form.impl().back_buffer;
+  ASSERT_NE(buffer, 0u);
+  GC gc = XCreateGC(fl_display, buffer, 0, nullptr);
+  XSetForeground(fl_display, gc, BlackPixel(fl_display, fl_screen));
+  XFillRectangle(fl_display, buffer, gc, 0, 0, View(form).w(), View(form).h());
+  XFreeGC(fl_display, gc);
+}
+
+// Has the rectangle drawn anew at once, clipped to it.
+inline void RepaintArea(widgets::Form& form, const widgets::Rect& r) {
+  View(form).damage(FL_DAMAGE_ALL, r.left, r.top, r.width, r.height);
+  Fl::flush();
+}
+
 // Runs `action`; each error box it opens is handed to `look` and then
 // answered with its OK button, unless `look` answered it. Returns how many
 // boxes were seen. The box is found among the shown windows by a check that
@@ -254,6 +306,9 @@ inline int WithErrorBoxes(const std::function<void()>& action,
       if (!shown.empty()) shown += '\n';
       shown += line;
     }
-    look(ErrorBoxView{box.Caption(), shown});
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_work_area(sx, sy, sw, sh);
+    look(
+        ErrorBoxView{box.Caption(), shown, {box.x(), box.y(), box.w(), box.h()}, {sx, sy, sw, sh}});
   });
 }

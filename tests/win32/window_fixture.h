@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,6 +85,17 @@ inline widgets::Rect OnScreen(const widgets::JpegImage& image) {
   return {o.x + r.left, o.y + r.top, r.width, r.height};
 }
 
+inline widgets::Rect OnScreen(const widgets::PushButton& button) {
+  const POINT o = button.impl().parent.Origin();
+  const widgets::Rect& r = button.Bounds();
+  return {o.x + r.left, o.y + r.top, r.width, r.height};
+}
+
+// The decoded illustration (its bitmap); 0 until it is first painted.
+inline std::uintptr_t DecodedPicture(const widgets::JpegImage& image) {
+  return reinterpret_cast<std::uintptr_t>(image.impl().image);
+}
+
 // The client area, in window coordinates.
 inline widgets::Rect ClientArea(const widgets::Form& form) {
   RECT r{};
@@ -109,6 +121,42 @@ inline void SendMouse(widgets::Form& form, UINT message, int x, int y) {
 }
 inline void Hover(widgets::Form& form, int x, int y) {
   SendMessageW(Handle(form), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+}
+
+// A pupil's pointer at window coordinates (x, y): the left button pressed,
+// moved while held, released. The window class asks for no double-click
+// messages, so a quick second press is a press like any other.
+inline void PointerDown(widgets::Form& form, int x, int y, int /*clicks*/ = 0) {
+  SendMouse(form, WM_LBUTTONDOWN, x, y);
+}
+inline void PointerMove(widgets::Form& form, int x, int y) {
+  SendMouse(form, WM_MOUSEMOVE, x, y);
+}
+inline void PointerUp(widgets::Form& form, int x, int y) {
+  SendMouse(form, WM_LBUTTONUP, x, y);
+}
+
+// Every key a pupil might try: Escape, Enter, Space, a digit, a keypad
+// digit, Backspace, each pressed and released.
+inline void PressEveryKey(widgets::Form& form) {
+  const HWND hwnd = Handle(form);
+  struct Key {
+    WPARAM vk;
+    wchar_t ch;
+  };
+  for (const Key k : {Key{VK_ESCAPE, 27}, Key{VK_RETURN, L'\r'}, Key{VK_SPACE, L' '},
+                      Key{'5', L'5'}, Key{VK_NUMPAD7, L'7'}, Key{VK_BACK, 8}}) {
+    SendMessageW(hwnd, WM_KEYDOWN, k.vk, 1);
+    SendMessageW(hwnd, WM_CHAR, k.ch, 1);
+    SendMessageW(hwnd, WM_KEYUP, k.vk, 0xC0000001);
+    Pump();
+  }
+}
+
+// Whether a control could hold the keyboard's focus: the buttons are drawn
+// by the form, so there is no child window to focus.
+inline bool KeyFocusOnAControl(const widgets::Form& form) {
+  return GetWindow(Handle(form), GW_CHILD) != nullptr;
 }
 
 // A press and release over a button's centre, as a pupil's click.
@@ -187,6 +235,23 @@ class Snapshot {
   int w_ = 0, h_ = 0;
   std::vector<unsigned char> pixels_;
 };
+
+// Blackens what the window shows, so that only what is drawn again shows.
+inline void SpoilWhatTheWindowShows(widgets::Form& form) {
+  const HWND hwnd = Handle(form);
+  RECT all{};
+  GetClientRect(hwnd, &all);
+  const HDC window_dc = GetDC(hwnd);
+  FillRect(window_dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(hwnd, window_dc);
+}
+
+// Has the rectangle painted again at once, as a window uncovered there is.
+inline void RepaintArea(widgets::Form& form, const widgets::Rect& r) {
+  const RECT rc{r.left, r.top, r.right(), r.top + r.height};
+  InvalidateRect(Handle(form), &rc, FALSE);
+  UpdateWindow(Handle(form));
+}
 
 // What the window shows now, repaint by repaint, and what one full repaint
 // of it gives.
@@ -276,7 +341,14 @@ class ErrorBoxHook {
       // The message box's text is its static control number 0xFFFF.
       GetDlgItemTextW(box, 0xFFFF, text, 4096);
       ++current_->seen_;
-      current_->look_(ErrorBoxView{widgets::Narrow(caption), widgets::Narrow(text)});
+      RECT r{}, work{};
+      GetWindowRect(box, &r);
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      current_->look_(
+          ErrorBoxView{widgets::Narrow(caption),
+                       widgets::Narrow(text),
+                       {r.left, r.top, r.right - r.left, r.bottom - r.top},
+                       {work.left, work.top, work.right - work.left, work.bottom - work.top}});
       PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }
     return CallNextHookEx(nullptr, code, wparam, lparam);

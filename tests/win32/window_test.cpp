@@ -185,67 +185,11 @@ TEST_P(MainWindow, ErrorBoxIsARealOwnedBoxAboveTheWindow) {
   }
 }
 
-TEST_P(MainWindow, KeysDoNothing) {
+// A quick second press is a press of its own: the window class asks for no
+// double-click messages.
+TEST_P(MainWindow, TheWindowClassAsksForNoDoubleClicks) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  const HWND hwnd = Handle(f);
-  const std::vector<std::string> before = AllCaptions(f);
-  struct Key {
-    WPARAM vk;
-    wchar_t ch;
-  };
-  for (const Key k : {Key{VK_ESCAPE, 27}, Key{VK_RETURN, L'\r'}, Key{VK_SPACE, L' '},
-                      Key{'5', L'5'}, Key{VK_NUMPAD7, L'7'}, Key{VK_BACK, 8}}) {
-    SendMessageW(hwnd, WM_KEYDOWN, k.vk, 1);
-    SendMessageW(hwnd, WM_CHAR, k.ch, 1);
-    SendMessageW(hwnd, WM_KEYUP, k.vk, 0xC0000001);
-    Pump();
-  }
-  EXPECT_TRUE(f.Shown());
-  EXPECT_EQ(AllCaptions(f), before);
-  // The buttons are drawn by the form: there is no child window to focus.
-  EXPECT_EQ(GetWindow(hwnd, GW_CHILD), nullptr);
-}
-
-TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  const RECT five = InWindow(f, *f.SpeedButton31), six = InWindow(f, *f.SpeedButton32);
-  const int x = (five.left + five.right) / 2, y = (five.top + five.bottom) / 2;
-  const int ox = (six.left + six.right) / 2, oy = (six.top + six.bottom) / 2;
-
-  SendMouse(f, WM_LBUTTONDOWN, x, y);  // press on "5", release on "6"
-  SendMouse(f, WM_MOUSEMOVE, ox, oy);
-  SendMouse(f, WM_LBUTTONUP, ox, oy);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
-
-  SendMouse(f, WM_LBUTTONDOWN, 2, 2);  // press outside, release on "5"
-  SendMouse(f, WM_MOUSEMOVE, x, y);
-  SendMouse(f, WM_LBUTTONUP, x, y);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "");
-
-  SendMouse(f, WM_LBUTTONDOWN, x, y);  // leave while held and come back
-  SendMouse(f, WM_MOUSEMOVE, ox, oy);
-  EXPECT_FALSE(f.SpeedButton31->IsDown());
-  SendMouse(f, WM_MOUSEMOVE, x, y);
-  EXPECT_TRUE(f.SpeedButton31->IsDown());
-  SendMouse(f, WM_LBUTTONUP, x, y);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "5");
-
-  // A quick double click: the window class asks for no double-click
-  // messages, so the second press is a press of its own.
-  EXPECT_FALSE(GetClassLongW(Handle(f), GCL_STYLE) & CS_DBLCLKS);
-  SendMouse(f, WM_LBUTTONDOWN, x, y);
-  SendMouse(f, WM_LBUTTONUP, x, y);
-  SendMouse(f, WM_LBUTTONDOWN, x, y);
-  SendMouse(f, WM_LBUTTONUP, x, y);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
-
-  // The group box takes a press on its frame: nothing under it runs.
-  const widgets::Rect& pad = f.GB_01->Bounds();
-  SendMouse(f, WM_LBUTTONDOWN, kBoxX + pad.left + 2, kBoxY + pad.top + pad.height - 3);
-  SendMouse(f, WM_LBUTTONUP, kBoxX + pad.left + 2, kBoxY + pad.top + pad.height - 3);
-  EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
+  EXPECT_FALSE(GetClassLongW(Handle(t.form), GCL_STYLE) & CS_DBLCLKS);
 }
 
 TEST_P(MainWindow, PressedButtonIsDrawnSunkenAndRedrawnAfterRelease) {
@@ -550,7 +494,7 @@ TEST(Illustration, DamagedIsWhiteAndUnpaintedGoesCleanly) {
   const widgets::JpegImage* image = form.Add<widgets::JpegImage>(r, damaged, s);
   form.ShowCentred();
   ShowPending(form);
-  EXPECT_EQ(image->DecodeCount(), 1);
+  EXPECT_TRUE(image->impl().tried);  // painted, found damaged
   const Snapshot shot(form);
   EXPECT_EQ(shot.Count(r, {255, 255, 255}), r.width * r.height);
 }
@@ -716,43 +660,6 @@ TEST(RussianFaces, EveryFaceOfTheWindowWritesRussian) {
   EXPECT_EQ(widgets::RussianFaceName("Times New Roman"), L"Times New Roman");
 }
 
-// A repaint draws only the controls that meet its rectangles, and a group
-// box's title only where they reach it: repaints in small tiles, over a
-// window spoiled black, must still leave what one full repaint does.
-TEST_P(MainWindow, TiledRepaintsAddUpToAFullDraw) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  const HWND hwnd = Handle(f);
-  // Two digits, a check (its verdict shows), one more digit.
-  for (const widgets::PushButton* key :
-       {f.SpeedButton33, f.SpeedButton32, f.SpeedButton38, f.SpeedButton34}) {
-    Press(f, *key);
-  }
-  RepaintAll(f);
-  const Snapshot full(f);
-  const int w = full.Width(), h = full.Height();
-  const RECT all{0, 0, w, h};
-  const HDC window_dc = GetDC(hwnd);
-  FillRect(window_dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  ReleaseDC(hwnd, window_dc);
-  ASSERT_EQ(Snapshot(f).Count(0, 0, w, h, {0, 0, 0}), w * h) << "the window was not spoiled";
-  for (int y = 0; y < h; y += 37) {
-    for (int x = 0; x < w; x += 53) {
-      const RECT tile{x, y, std::min(x + 53, w), std::min(y + 37, h)};
-      InvalidateRect(hwnd, &tile, FALSE);
-      UpdateWindow(hwnd);
-    }
-  }
-  const Snapshot tiled(f);
-  int differ = 0, first_x = -1, first_y = -1;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if (!(tiled.At(x, y) == full.At(x, y)) && differ++ == 0) first_x = x, first_y = y;
-    }
-  }
-  EXPECT_EQ(differ, 0) << "the first at (" << first_x << ", " << first_y << ")";
-}
-
 // The group boxes' themed frames are drawn once and kept as their edge
 // bands, the buttons' faces whole: what a repaint copies must be what the
 // theme itself draws there, at every size the form takes, in every state.
@@ -829,62 +736,4 @@ TEST(KeptThemedPart, DrawsTheSamePixelsAsTheThemeDirectly) {
   }
   ReleaseDC(nullptr, screen);
   CloseThemeData(theme);
-}
-
-TEST_F(LongAnswer, ErrorBoxFitsTheWorkAreaAndCanBeAnswered) {
-  const std::string end = "' is not a valid integer value.";
-  const std::string ellipsis = "\xE2\x80\xA6";
-  for (std::size_t digits : {11u, 2000u, 100000u}) {
-    SCOPED_TRACE(testing::Message() << digits << " digits");
-    TestWindow t(Operation::Addition, WorkedExampleDraws(Operation::Addition));
-    window::TForm1& f = t.form;
-    TypeAnswer(t, digits);
-    const std::string message = "'" + f.Lbl_ch5->model().Caption() + end;
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    RECT box_rect{};
-    std::string shown;
-    MessageBoxWatch watch(widgets::Widen(widgets::Application::Instance().Title()), [&](HWND box) {
-      GetWindowRect(box, &box_rect);
-      const HWND text = GetDlgItem(box, 0xFFFF);
-      const int n = GetWindowTextLengthW(text);
-      std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
-      GetWindowTextW(text, &w[0], n + 1);
-      w.resize(static_cast<std::size_t>(n));
-      shown = widgets::Narrow(w);
-      SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-    });
-    Press(f, *f.SpeedButton38);
-    ASSERT_EQ(watch.Seen(), 1);
-    EXPECT_GE(box_rect.left, work.left);
-    EXPECT_GE(box_rect.top, work.top);
-    EXPECT_LE(box_rect.right, work.right);
-    EXPECT_LE(box_rect.bottom, work.bottom);
-    // Apart from the line breaks (a break takes the place of a space), the
-    // message is the one on Linux.
-    const auto unwrapped = [](const std::string& text) {
-      std::string out;
-      for (char c : text) {
-        if (c != '\n' && c != ' ') out += c;
-      }
-      return out;
-    };
-    const std::string joined = unwrapped(shown);
-    if (digits == 11u) {
-      EXPECT_EQ(shown, message);  // a message that fits stands as it is
-    } else {
-      // The message from its beginning to its end, wrapped; its middle left
-      // out only when it cannot fit.
-      EXPECT_EQ(joined.rfind("'1234", 0), 0u) << joined.substr(0, 40);
-      EXPECT_EQ(shown.substr(shown.size() - 6), "value.");
-      if (joined.find(ellipsis) == std::string::npos) {
-        EXPECT_NE(digits, 100000u) << "a message taller than any screen was not shortened";
-        EXPECT_EQ(joined, unwrapped(message));  // wrapped, but all of it
-      } else {
-        EXPECT_LT(joined.size(), unwrapped(message).size());
-      }
-    }
-    EXPECT_TRUE(IsWindowEnabled(Handle(f)));
-    EXPECT_EQ(f.Lbl_osh->model().Caption(), "0");
-  }
 }

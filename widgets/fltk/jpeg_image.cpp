@@ -51,7 +51,6 @@ JpegImage::Impl::~Impl() {
 void JpegImage::Impl::draw() {
   if (!tried_) {
     tried_ = true;
-    owner_.NoteDecoded();
     if (picture_.ok && picture_.width > 0 && picture_.height > 0) {
       pixmap_ = UploadJpeg(picture_.data, picture_.size, picture_.width, picture_.height,
                            picture_.eighths);

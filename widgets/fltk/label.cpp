@@ -42,9 +42,7 @@ void Label::Impl::draw() {
     ParentOrigin(*this, ox, oy);
     int cx = 0, cy = 0, cw = 0, ch = 0;
     fl_clip_box(x(), y(), w(), h(), cx, cy, cw, ch);
-    const CharAdvances advance(
-        model_.Font(), [font](const char* s, std::size_t n) { return TextAdvance(font, s, n); });
-    const TextRun run = VisibleLabelRun(model_, ox, cx, std::int64_t{cx} + cw, advance);
+    const TextRun run = VisibleLabelRun(model_, ox, cx, std::int64_t{cx} + cw);
     // Text hangs from the label's top edge, as the form draws it.
     if (cw > 0 && ch > 0 && !run.empty()) {
       DrawText(font, text.c_str() + run.begin, run.end - run.begin, static_cast<int>(run.x),

@@ -124,6 +124,8 @@ struct JpegImage::Impl : Fl_Widget {
   ~Impl() override;
   // Another file or libjpeg scale: decoded at the next paint.
   void Choose(const JpegChoice& picture);
+  // The decoded picture on the server; none until the first paint.
+  unsigned long Pixmap() const { return pixmap_; }
 
  protected:
   void draw() override;

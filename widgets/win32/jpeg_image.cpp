@@ -114,7 +114,6 @@ void JpegImage::Impl::Paint(HDC dc, POINT origin) {
   const RECT rc = InWindow(origin, bounds);
   if (!tried) {
     tried = true;
-    owner.NoteDecoded();
     if (!Decode(dc)) {
       Release();  // damaged, or no bitmap to be had: the control stays white
       tried = true;

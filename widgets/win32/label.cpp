@@ -49,10 +49,7 @@ void Label::Impl::Paint(HDC dc, POINT origin) {
   // only the characters that can show are drawn.
   RECT clip{};
   GetClipBox(dc, &clip);
-  const CharAdvances advance(model.Font(), [dc](const char* s, std::size_t n) {
-    return static_cast<int>(TextExtent(dc, Widen(std::string(s, n))).cx);
-  });
-  const TextRun run = VisibleLabelRun(model, origin.x, clip.left, clip.right, advance);
+  const TextRun run = VisibleLabelRun(model, origin.x, clip.left, clip.right);
   if (run.empty()) return;
   const std::wstring shown = Widen(text.substr(run.begin, run.end - run.begin));
   // Text hangs from the label's top edge.
