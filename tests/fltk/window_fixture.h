@@ -2,10 +2,10 @@
 // draws, pressed through FLTK's own event dispatch, read back as pixels.
 #pragma once
 
-#define FL_INTERNALS  // Fl_X: whether FLTK still waits for the first Expose
 #include <FL/Fl.H>
 #include <FL/Fl_Image_Surface.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/x.H>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,10 +26,25 @@
 // times over, at about 0.1 ms a press.
 constexpr int kRandomPresses = 100000;
 
-// Opens the display once per test binary.
+// Opens the display once per test binary. The pointer is put in the
+// screen's corner, away from the centred window: its events would
+// contradict the scripted ones.
 inline void OpenDisplayOnce() {
-  static const bool open = widgets::Application::Instance().Initialize("window_test");
+  static const bool open = [] {
+    if (!widgets::Application::Instance().Initialize("window_test")) return false;
+    XWarpPointer(fl_display, None, RootWindow(fl_display, fl_screen), 0, 0, 0, 0, 0, 0);
+    XSync(fl_display, False);
+    return true;
+  }();
   ASSERT_TRUE(open) << "these tests need an X display";
+}
+
+// The tests share one screen: the server keeps what a window shows even
+// where another test's window lies over it, so that it can be read back.
+inline void KeepContents(widgets::Form& form) {
+  XSetWindowAttributes attributes{};
+  attributes.backing_store = Always;
+  XChangeWindowAttributes(fl_display, fl_xid(&form.impl()), CWBackingStore, &attributes);
 }
 
 struct TestWindow {
@@ -37,6 +52,7 @@ struct TestWindow {
       : random(std::move(draws)), drill(op, random), form(drill, metrics) {
     widgets::Application::Instance().SetMainForm(&form);
     form.ShowMain();
+    KeepContents(form);
     // As a pupil first sees it: the window mapped and its first frame drawn
     // (the picture is decoded then), before any test looks at it.
     for (int i = 0; i < 200 && !form.Image1->Decoded(); ++i) Fl::wait(0.01);
@@ -50,7 +66,7 @@ struct TestWindow {
 
   ScriptedRandom random;
   exercise::Exercise drill;
-  widgets::XftTextMetrics metrics;
+  widgets::ScreenFontMetrics metrics;
   window::TForm1 form;
 };
 
@@ -82,10 +98,9 @@ inline void RepaintAll(widgets::Form& form) {
 }
 
 // Puts every pending repaint on the window now. FLTK holds a new window's
-// drawing until its first Expose; waiting for that would also hand the
-// form the server's own pointer events, which the scripted ones contradict.
+// drawing until its first Expose.
 inline void ShowPending(widgets::Form& form) {
-  if (Fl_X* x = Fl_X::i(&form.impl())) x->wait_for_expose = 0;
+  form.impl().wait_for_expose();
   Fl::flush();
 }
 
@@ -151,9 +166,9 @@ class Snapshot {
     image_.reset(surface.image());
     Fl_Display_Device::display_device()->set_current();
   }
-  // The pixels of a pixmap the size of the window, as they are.
-  Snapshot(unsigned long pixmap, int w, int h) : w_(w), h_(h) {
-    XImage* image = XGetImage(fl_display, pixmap, 0, 0, w, h, AllPlanes, ZPixmap);
+  // The pixels of a drawable, as the server has them.
+  Snapshot(unsigned long drawable, int w, int h) : w_(w), h_(h) {
+    XImage* image = XGetImage(fl_display, drawable, 0, 0, w, h, AllPlanes, ZPixmap);
     auto* rgb = new unsigned char[static_cast<std::size_t>(w) * h * 3];
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
@@ -205,10 +220,11 @@ class Snapshot {
   std::unique_ptr<Fl_RGB_Image> image_;
 };
 
-// What the window shows now: the back buffer it is copied from, repaint by
-// repaint. And what one full draw of the window gives.
+// What the window shows now, read back from the server, put together repaint
+// by repaint. And what one full draw of the window gives.
 inline Snapshot WhatTheWindowShows(widgets::Form& form) {
-  return Snapshot(form.impl().back_buffer, View(form).w(), View(form).h());
+  XSync(fl_display, False);
+  return Snapshot(fl_xid(&View(form)), View(form).w(), View(form).h());
 }
 inline Snapshot FullDraw(widgets::Form& form) {
   return Snapshot(form);

@@ -192,57 +192,6 @@ TEST_F(LongAnswer, ErrorBoxFitsTheScreenAndCanBeAnswered) {
   }
 }
 
-// What the window shows is copied from the back buffer, repaint by repaint:
-// after many small ones it must hold exactly what one full draw gives.
-TEST_P(MainWindow, SmallRepaintsAddUpToAFullDraw) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  t.random.Append({0, 1, 0, 2, 3, 4});
-  ShowPending(f);
-  for (const widgets::PushButton* key :
-       {f.SpeedButton33, f.SpeedButton32, f.SpeedButton36, f.SpeedButton37, f.SpeedButton33,
-        f.SpeedButton32, f.SpeedButton1, f.SpeedButton38, f.Btn_dal, f.SpeedButton34,
-        f.SpeedButton38, f.SpeedButton30, f.SpeedButton37}) {
-    Press(f, *key);
-    ShowPending(f);
-  }
-  const unsigned long buffer = f.impl().back_buffer;
-  ASSERT_NE(buffer, 0u);
-  const int w = window::kClientWidth, h = window::kClientHeight;
-  XImage* image = XGetImage(fl_display, buffer, 0, 0, w, h, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  const Snapshot full(f);
-  int differ = 0, first_x = -1, first_y = -1;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
-      const Snapshot::Rgb got{static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
-                              static_cast<int>(p & 0xff)};
-      if (!(got == full.At(x, y)) && differ++ == 0) first_x = x, first_y = y;
-    }
-  }
-  XDestroyImage(image);
-  EXPECT_EQ(differ, 0) << "the first at (" << first_x << ", " << first_y << ")";
-}
-
-// The first frame and a press's repaints are copies from the program's own
-// pixmaps, which have nothing hidden to report: the server sends no
-// NoExpose event for them, which would wake the program on every press.
-TEST_P(MainWindow, RepaintsBringNoEventsBack) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  ShowPending(f);
-  for (const widgets::PushButton* key : {f.SpeedButton33, f.SpeedButton34, f.SpeedButton36}) {
-    Press(f, *key);
-    ShowPending(f);
-  }
-  XSync(fl_display, False);
-  int no_exposes = 0;
-  XEvent event;
-  while (XCheckTypedEvent(fl_display, NoExpose, &event)) ++no_exposes;
-  EXPECT_EQ(no_exposes, 0);
-}
-
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
                          ::testing::Values(Operation::Addition, Operation::Subtraction),
                          [](const auto& info) { return Name(info.param); });

@@ -32,9 +32,7 @@ void Label::Impl::draw() {
   }
   const std::string& text = model_.Caption();
   if (!text.empty()) {
-    XftFont* font = FontFor(model_.Font());
-    const Rgb c = model_.FontColor();
-    fl_color(fl_rgb_color(c.r, c.g, c.b));
+    UseFont(model_.Font());
     // The text is placed from the model's exact geometry, not from the
     // widget's bounds, which may be cut (see native_range.h); only the
     // characters that can show are sent.
@@ -42,13 +40,16 @@ void Label::Impl::draw() {
     ParentOrigin(*this, ox, oy);
     int cx = 0, cy = 0, cw = 0, ch = 0;
     fl_clip_box(x(), y(), w(), h(), cx, cy, cw, ch);
-    const CharAdvances advance(
-        model_.Font(), [font](const char* s, std::size_t n) { return TextAdvance(font, s, n); });
+    const CharAdvances advance(model_.Font(),
+                               [](const char* s, std::size_t n) { return TextAdvance(s, n); });
     const TextRun run = VisibleLabelRun(model_, ox, cx, std::int64_t{cx} + cw, advance);
     // Text hangs from the label's top edge, as the form draws it.
     if (cw > 0 && ch > 0 && !run.empty()) {
-      DrawText(font, text.c_str() + run.begin, run.end - run.begin, static_cast<int>(run.x),
-               y() + LineHeightOf(font) - DescentOf(font));
+      UseFont(model_.Font());
+      const Rgb c = model_.FontColor();
+      fl_color(fl_rgb_color(c.r, c.g, c.b));
+      fl_draw(text.c_str() + run.begin, static_cast<int>(run.end - run.begin),
+              static_cast<int>(run.x), y() + Baseline());
     }
   }
   fl_pop_clip();

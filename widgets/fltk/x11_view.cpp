@@ -42,7 +42,20 @@ void NativeBounds(const Fl_Widget& widget, const Rect& r, int& x, int& y, int& w
   h = down.extent;
 }
 
+// Notes a window rectangle about to be repainted where a test asks for it.
+void Log(const Fl_Widget& widget, int x, int y, int w, int h) {
+  auto* form = dynamic_cast<Form::Impl*>(widget.top_window());
+  if (form != nullptr && form->repaint_log != nullptr && form->shown()) {
+    form->repaint_log->push_back(Rect{x, y, w, h});
+  }
+}
+
 }  // namespace
+
+void Redraw(Fl_Widget& widget) {
+  Log(widget, widget.x(), widget.y(), widget.w(), widget.h());
+  widget.redraw();
+}
 
 void DamageArea(Fl_Widget& widget, const Rect& r) {
   Fl_Window* window = widget.window();
@@ -59,7 +72,9 @@ void DamageArea(Fl_Widget& widget, const Rect& r) {
     w = right - x;
     h = bottom - y;
   }
-  if (w > 0 && h > 0) window->damage(FL_DAMAGE_ALL, x, y, w, h);
+  if (w <= 0 || h <= 0) return;
+  Log(widget, x, y, w, h);
+  window->damage(FL_DAMAGE_ALL, x, y, w, h);
 }
 
 void PushClip(const Fl_Widget& w) {
