@@ -1,13 +1,15 @@
 // The illustration on FLTK: the header is read when the control is built,
-// the pixels at the first paint, into an FLTK image that is kept.
-#include <FL/Fl_RGB_Image.H>
+// the pixels at the first paint. They are decoded straight into the server's
+// pixel format and sent once into a server pixmap; every paint after that is
+// a copy on the server. No copy of the pixels stays in the program.
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
-#include <vector>
 
 #include "jpeg.h"
 #include "native.h"
+#include "x11_pixmap.h"
 #include "x11_view.h"
 
 namespace widgets {
@@ -26,8 +28,8 @@ void JpegImage::SetGeometry(const Rect& bounds, Scale s) {
 }
 
 void JpegImage::Impl::Choose(const JpegChoice& picture) {
-  image_.reset();
-  pixels_.clear();
+  if (pixmap_ != 0 && fl_display != nullptr) XFreePixmap(fl_display, pixmap_);
+  pixmap_ = 0;
   tried_ = false;
   picture_ = picture;
 }
@@ -42,31 +44,29 @@ JpegImage::Impl::Impl(JpegImage& owner, const JpegChoice& picture)
   clear_visible_focus();
 }
 
-JpegImage::Impl::~Impl() = default;
+JpegImage::Impl::~Impl() {
+  if (pixmap_ != 0 && fl_display != nullptr) XFreePixmap(fl_display, pixmap_);
+}
 
 void JpegImage::Impl::draw() {
   if (!tried_) {
     tried_ = true;
-    JpegInfo info;
-    if (picture_.ok &&
-        DecodeJpegRows(
-            picture_.data, picture_.size, info,
-            [this, &info](int, const unsigned char* row) {
-              pixels_.insert(pixels_.end(), row, row + 3 * info.width);
-            },
-            picture_.eighths) &&
-        info.width == picture_.width && info.height == picture_.height) {
-      image_ = std::make_unique<Fl_RGB_Image>(pixels_.data(), info.width, info.height, 3);
-    } else {
-      pixels_.clear();
-    }
     owner_.NoteDecoded();
+    if (picture_.ok && picture_.width > 0 && picture_.height > 0) {
+      pixmap_ = UploadJpeg(picture_.data, picture_.size, picture_.width, picture_.height,
+                           picture_.eighths);
+    }
   }
   // libjpeg's scaled sizes round up: the picture may be a pixel wider than
   // the control, and is cut to it; where it is smaller, the ground shows.
-  const int pw = image_ ? std::min(w(), image_->w()) : 0;
-  const int ph = image_ ? std::min(h(), image_->h()) : 0;
-  if (pw > 0 && ph > 0) image_->draw(x(), y(), pw, ph);
+  const int pw = pixmap_ != 0 ? std::min(w(), picture_.width) : 0;
+  const int ph = pixmap_ != 0 ? std::min(h(), picture_.height) : 0;
+  // Only the part the repaint needs: a press uncovers a few digits of it.
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  fl_clip_box(x(), y(), pw, ph, cx, cy, cw, ch);
+  if (pw > 0 && ph > 0 && cw > 0 && ch > 0) {
+    fl_copy_offscreen(cx, cy, cw, ch, pixmap_, cx - x(), cy - y());
+  }
   fl_color(FL_WHITE);
   if (pw < w()) fl_rectf(x() + pw, y(), w() - pw, h());
   if (ph < h()) fl_rectf(x(), y() + ph, pw, h() - ph);

@@ -127,8 +127,7 @@ struct JpegImage::Impl : Fl_Widget {
   JpegImage& owner_;
   JpegChoice picture_;
   bool tried_ = false;
-  std::vector<unsigned char> pixels_;  // RGB, which the image points into
-  std::unique_ptr<Fl_RGB_Image> image_;
+  unsigned long pixmap_ = 0;  // the decoded picture, kept on the X server
 };
 
 }  // namespace widgets
