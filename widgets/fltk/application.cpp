@@ -47,7 +47,13 @@ bool Application::Initialize(const char* program) {
   XSetLocaleModifiers("@im=_fractions_no_input_method");
   const auto warning = Fl::warning;
   Fl::warning = IgnoreWarning;
+#if FL_API_VERSION >= 10400
+  // FLTK 1.4 takes a display the program opened through a call of its own.
+  fl_x11_use_display(display);
+  fl_open_display();
+#else
   fl_open_display(display);
+#endif
   Fl::warning = warning;
   // The desktop's scaling, as GNOME, KDE and Xfce set it for every program:
   // the Xft.dpi resource on the root window, read once (96 dpi without it).
