@@ -1,7 +1,7 @@
-// The program's own font configuration against private font folders: every
-// design face resolves to a face that writes Russian, the metric-compatible
-// faces stand in for missing Microsoft ones, and real ones win where
-// installed. Needs fontconfig only, no display.
+// Face resolution under the system's fontconfig rules, also against private
+// font folders: every design face resolves to a face that writes Russian,
+// the metric-compatible faces stand in for missing Microsoft ones, and real
+// ones win where installed. Needs fontconfig only, no display.
 #include "fonts.h"
 
 #include <fontconfig/fontconfig.h>
@@ -36,7 +36,8 @@ bool FileWritesRussian(const std::string& file) {
 }
 
 // A font folder and a cache folder of the test's own, so that nothing is
-// scanned into or read from the system's caches.
+// scanned into or read from the system's caches, under the system's rules
+// (Debian's conf.d: the metric aliases, the preferred faces, the rendering).
 class FontFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,10 +63,15 @@ class FontFolder : public ::testing::Test {
   }
 
   FcConfig* Config(const char* extra = "") {
-    const std::string folders = "<dir>" + (root_ / "fonts").string() + "</dir><cachedir>" +
-                                (root_ / "cache").string() + "</cachedir>";
-    config_ = widgets::CreateFontConfig(folders.c_str(), extra);
-    EXPECT_NE(config_, nullptr);
+    const std::string xml = "<?xml version=\"1.0\"?><fontconfig><dir>" +
+                            (root_ / "fonts").string() + "</dir><cachedir>" +
+                            (root_ / "cache").string() + "</cachedir>" + extra +
+                            "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>"
+                            "</fontconfig>";
+    config_ = FcConfigCreate();
+    EXPECT_TRUE(FcConfigParseAndLoadFromMemory(
+        config_, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue));
+    EXPECT_TRUE(FcConfigBuildFonts(config_));
     return config_;
   }
 
@@ -90,14 +96,13 @@ void ExpectFaces(FcConfig* config, const std::vector<Expected>& rows) {
 
 }  // namespace
 
-// The installation the layout is measured in.
-TEST(FontConfig, StandardFoldersGiveTheMetricCompatibleFaces) {
-  FcConfig* config = widgets::CreateFontConfig(widgets::kStandardFontFolders);
-  ASSERT_NE(config, nullptr);
-  ExpectFaces(config, {{"Times New Roman", "Liberation Serif"},
-                       {"Arial", "Liberation Sans"},
-                       {"MS Sans Serif", "DejaVu Sans"}});
-  FcConfigDestroy(config);
+// The installation the layout is measured in, with the system's own
+// configuration.
+TEST(FontConfig, TheSystemGivesTheMetricCompatibleFaces) {
+  ASSERT_TRUE(FcInit());
+  ExpectFaces(FcConfigGetCurrent(), {{"Times New Roman", "Liberation Serif"},
+                                     {"Arial", "Liberation Sans"},
+                                     {"MS Sans Serif", "DejaVu Sans"}});
 }
 
 // A machine with the DejaVu faces only, DejaVu Math TeX Gyre among them: it
@@ -164,7 +169,7 @@ TEST_F(FontFolder, WithoutAFaceTheProgramNamesThePackageAndEnds) {
   EXPECT_EXIT(
       {
         FcConfigSetCurrent(config);
-        widgets::FontFor({"Arial", 12});
+        widgets::FontFor("Arial");
       },
       ::testing::ExitedWithCode(1),
       "^fonts_test: no installed font can write Russian; install the package "

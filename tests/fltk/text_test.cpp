@@ -1,6 +1,6 @@
-// Text on the display: the fonts opened without a match per size are the
-// ones Xft's own match gives, and the text measures as the design expects.
-// Needs a display.
+// Text on the display: each size of a design face is the font Xft's own
+// match opens with the display's settings, and the text measures as the
+// design expects. Needs a display.
 // clang-format off
 #include <gtest/gtest.h>  // before the X headers, whose None it would take
 // clang-format on
@@ -9,7 +9,10 @@
 #include <FL/x.H>
 #include <X11/Xft/Xft.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "controls.h"
 #include "design_widths.h"
@@ -19,23 +22,43 @@ namespace {
 
 class Text : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(widgets::InstallFontConfig());
-    fl_open_display();
-  }
+  static void SetUpTestSuite() { fl_open_display(); }
 };
 
-// Xft keeps one font for each set of rendering settings (file, size,
-// antialiasing, hinting, sub-pixel order, filter, ...): the font Xft's match
-// opens is the very one FontFor opened only if every setting is the same.
-TEST_F(Text, EachSizeIsTheFontXftsOwnMatchOpens) {
+// The pixels of a text drawn black on white into a pixmap by `draw`.
+std::vector<unsigned long> Drawn(int w, int h, const std::function<void()>& draw) {
+  const Fl_Offscreen target = fl_create_offscreen(w, h);
+  fl_begin_offscreen(target);
+  fl_color(FL_WHITE);
+  fl_rectf(0, 0, w, h);
+  fl_color(FL_BLACK);
+  draw();
+  fl_end_offscreen();
+  XImage* image = XGetImage(fl_display, target, 0, 0, w, h, AllPlanes, ZPixmap);
+  std::vector<unsigned long> pixels;
+  for (int y = 0; image != nullptr && y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels.push_back(XGetPixel(image, x, y));
+  if (image != nullptr) XDestroyImage(image);
+  fl_delete_offscreen(target);
+  return pixels;
+}
+
+// Each size is drawn as Xft's own match draws the resolved face with the
+// display's settings (the desktop's own among them: density, sub-pixel
+// order, hinting), pixel for pixel.
+TEST_F(Text, EachSizeIsDrawnAsXftsOwnMatchDrawsIt) {
+  const std::string text = "Далее 1234";
   for (const char* face : {"Times New Roman", "Arial", "MS Sans Serif"}) {
     widgets::ResolvedFace resolved;
     ASSERT_TRUE(widgets::ResolveFace(FcConfigGetCurrent(), face, resolved));
     for (const int pixels : {11, 19, 24, 48, 96}) {
       SCOPED_TRACE(std::string(face) + " at " + std::to_string(pixels) + " px");
-      XftFont* ours = widgets::FontFor({face, pixels});
-      ASSERT_NE(ours, nullptr);
+      const int w = 8 * pixels, h = 2 * pixels;
+      const auto ours = Drawn(w, h, [&] {
+        widgets::UseFont({face, pixels});
+        EXPECT_GE(fl_height(), pixels);
+        fl_draw(text.c_str(), static_cast<int>(text.size()), 0, pixels);
+      });
       FcPattern* request = FcPatternCreate();
       FcPatternAddString(request, FC_FAMILY,
                          reinterpret_cast<const FcChar8*>(resolved.family.c_str()));
@@ -46,48 +69,24 @@ TEST_F(Text, EachSizeIsTheFontXftsOwnMatchOpens) {
       FcPattern* match = XftFontMatch(fl_display, fl_screen, request, &result);
       FcPatternDestroy(request);
       ASSERT_NE(match, nullptr);
-      EXPECT_EQ(XftFontOpenPattern(fl_display, match), ours);
-      EXPECT_GE(widgets::LineHeightOf(ours), pixels);
+      XftFont* font = XftFontOpenPattern(fl_display, match);
+      ASSERT_NE(font, nullptr);
+      const auto xft = Drawn(w, h, [&] {
+        XftDraw* draw = XftDrawCreate(fl_display, fl_window, fl_visual->visual, fl_colormap);
+        XftColor black{};
+        black.color.alpha = 0xffff;
+        black.pixel = fl_xpixel(FL_BLACK);
+        XftDrawStringUtf8(draw, &black, font, 0, pixels,
+                          reinterpret_cast<const FcChar8*>(text.c_str()),
+                          static_cast<int>(text.size()));
+        XftDrawDestroy(draw);
+      });
+      ASSERT_EQ(ours.size(), xft.size());
+      EXPECT_TRUE(ours == xft);
+      EXPECT_NE(std::count(ours.begin(), ours.end(), ours.front()), static_cast<long>(ours.size()))
+          << "nothing was drawn";
     }
   }
-}
-
-// A repaint is clipped to what changed; a text wholly outside the clip is
-// not sent, a text that shows in part is, down to its last row of ink.
-TEST_F(Text, ATextOutsideTheClipSendsNothing) {
-  XftFont* font = widgets::FontFor({"Times New Roman", 48});
-  const std::string text = "12";
-  XGlyphInfo ink;  // measuring loads the glyphs, which is sent then
-  XftTextExtentsUtf8(fl_display, font, reinterpret_cast<const FcChar8*>(text.data()),
-                     static_cast<int>(text.size()), &ink);
-  const Fl_Offscreen target = fl_create_offscreen(300, 200);
-  fl_begin_offscreen(target);
-  fl_push_clip(100, 50, 100, 50);  // rows 50..99, columns 100..199
-  fl_color(FL_BLACK);
-  struct Row {
-    const char* name;
-    int left, top;  // where the ink's top left corner goes
-    bool sent;
-  };
-  const Row rows[] = {
-      {"inside", 120, 60, true},
-      {"its top row on the clip's last", 120, 99, true},
-      {"just below", 120, 100, false},
-      {"its bottom row on the clip's first", 120, 50 - ink.height + 1, true},
-      {"just above", 120, 50 - ink.height, false},
-      {"its left column on the clip's last", 199, 60, true},
-      {"just right", 200, 60, false},
-      {"just left", 100 - ink.width, 60, false},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const unsigned long before = NextRequest(fl_display);
-    widgets::DrawText(font, text, row.left + ink.x, row.top + ink.y);
-    EXPECT_EQ(NextRequest(fl_display) != before, row.sent);
-  }
-  fl_pop_clip();
-  fl_end_offscreen();
-  fl_delete_offscreen(target);
 }
 
 TEST_F(Text, TheFontsMeasureAsTheDesignExpects) {
@@ -97,7 +96,7 @@ TEST_F(Text, TheFontsMeasureAsTheDesignExpects) {
     EXPECT_EQ(metrics.TextWidth(row.font, row.text), row.width);
   }
   EXPECT_EQ(metrics.TextWidth({"Arial", 19}, ""), 0);
-  // Past the 32,767 px Xft's 16-bit advance can hold.
+  // Past the 32,767 px a 16-bit advance can hold.
   EXPECT_EQ(metrics.TextWidth({"Times New Roman", 48}, std::string(4000, '7')), 4000 * 24);
   EXPECT_GT(widgets::ScreenTextMetrics().LineHeight({"Times New Roman", 48}), 48);
 }

@@ -2,10 +2,10 @@
 // draws, pressed through FLTK's own event dispatch, read back as pixels.
 #pragma once
 
-#define FL_INTERNALS  // Fl_X: whether FLTK still waits for the first Expose
 #include <FL/Fl.H>
 #include <FL/Fl_Image_Surface.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/x.H>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,10 +27,25 @@
 // times over, at about 0.1 ms a press.
 constexpr int kRandomPresses = 100000;
 
-// Opens the display once per test binary.
+// Opens the display once per test binary. The pointer is put in the
+// screen's corner, away from the centred window: its events would
+// contradict the scripted ones.
 inline void OpenDisplayOnce() {
-  static const bool open = widgets::Application::Instance().Initialize("window_test");
+  static const bool open = [] {
+    if (!widgets::Application::Instance().Initialize("window_test")) return false;
+    XWarpPointer(fl_display, None, RootWindow(fl_display, fl_screen), 0, 0, 0, 0, 0, 0);
+    XSync(fl_display, False);
+    return true;
+  }();
   ASSERT_TRUE(open) << "these tests need an X display";
+}
+
+// The tests share one screen: the server keeps what a window shows even
+// where another test's window lies over it, so that it can be read back.
+inline void KeepContents(widgets::Form& form) {
+  XSetWindowAttributes attributes{};
+  attributes.backing_store = Always;
+  XChangeWindowAttributes(fl_display, fl_xid(&form.impl()), CWBackingStore, &attributes);
 }
 
 struct TestWindow {
@@ -38,6 +53,7 @@ struct TestWindow {
       : random(std::move(draws)), drill(op, random), form(drill, metrics) {
     widgets::Application::Instance().SetMainForm(&form);
     form.ShowMain();
+    KeepContents(form);
     // As a pupil first sees it: the window mapped and its first frame drawn
     // (the picture is decoded then), before any test looks at it.
     for (int i = 0; i < 200 && form.Image1->impl().Pixmap() == 0; ++i) Fl::wait(0.01);
@@ -51,7 +67,7 @@ struct TestWindow {
 
   ScriptedRandom random;
   exercise::Exercise drill;
-  widgets::XftTextMetrics metrics;
+  widgets::ScreenFontMetrics metrics;
   window::TForm1 form;
 };
 
@@ -88,10 +104,9 @@ inline void RepaintAll(widgets::Form& form) {
 }
 
 // Puts every pending repaint on the window now. FLTK holds a new window's
-// drawing until its first Expose; waiting for that would also hand the
-// form the server's own pointer events, which the scripted ones contradict.
+// drawing until its first Expose.
 inline void ShowPending(widgets::Form& form) {
-  if (Fl_X* x = Fl_X::i(&form.impl())) x->wait_for_expose = 0;
+  form.impl().wait_for_expose();
   Fl::flush();
 }
 
@@ -187,9 +202,9 @@ class Snapshot {
     image_.reset(surface.image());
     Fl_Display_Device::display_device()->set_current();
   }
-  // The pixels of a pixmap the size of the window, as they are.
-  Snapshot(unsigned long pixmap, int w, int h) : w_(w), h_(h) {
-    XImage* image = XGetImage(fl_display, pixmap, 0, 0, w, h, AllPlanes, ZPixmap);
+  // The pixels of a drawable, as the server has them.
+  Snapshot(unsigned long drawable, int w, int h) : w_(w), h_(h) {
+    XImage* image = XGetImage(fl_display, drawable, 0, 0, w, h, AllPlanes, ZPixmap);
     auto* rgb = new unsigned char[static_cast<std::size_t>(w) * h * 3];
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
@@ -241,10 +256,11 @@ class Snapshot {
   std::unique_ptr<Fl_RGB_Image> image_;
 };
 
-// What the window shows now: the back buffer it is copied from, repaint by
-// repaint. And what one full draw of the window gives.
+// What the window shows now, read back from the server, put together repaint
+// by repaint. And what one full draw of the window gives.
 inline Snapshot WhatTheWindowShows(widgets::Form& form) {
-  return Snapshot(form.impl().back_buffer, View(form).w(), View(form).h());
+  XSync(fl_display, False);
+  return Snapshot(fl_xid(&View(form)), View(form).w(), View(form).h());
 }
 inline Snapshot FullDraw(widgets::Form& form) {
   return Snapshot(form);
@@ -252,18 +268,26 @@ inline Snapshot FullDraw(widgets::Form& form) {
 
 // Blackens what the window shows, so that only what is drawn again shows.
 inline void SpoilWhatTheWindowShows(widgets::Form& form) {
-  const unsigned long buffer = form.impl().back_buffer;
-  ASSERT_NE(buffer, 0u);
-  GC gc = XCreateGC(fl_display, buffer, 0, nullptr);
+  const Window xid = fl_xid(&View(form));
+  GC gc = XCreateGC(fl_display, xid, 0, nullptr);
   XSetForeground(fl_display, gc, BlackPixel(fl_display, fl_screen));
-  XFillRectangle(fl_display, buffer, gc, 0, 0, View(form).w(), View(form).h());
+  XFillRectangle(fl_display, xid, gc, 0, 0, View(form).w(), View(form).h());
   XFreeGC(fl_display, gc);
+  XSync(fl_display, False);
 }
 
-// Has the rectangle drawn anew at once, clipped to it.
+// Draws the rectangle anew straight onto the window, clipped to it: the
+// double window's own buffer would hand back what it drew before, so the
+// controls' clipped drawing is what shows.
 inline void RepaintArea(widgets::Form& form, const widgets::Rect& r) {
-  View(form).damage(FL_DAMAGE_ALL, r.left, r.top, r.width, r.height);
-  Fl::flush();
+  Fl_Window& window = View(form);
+  window.make_current();
+  fl_push_clip(r.left, r.top, r.width, r.height);
+  window.damage(FL_DAMAGE_ALL);
+  static_cast<Fl_Widget&>(window).draw();
+  window.clear_damage();
+  fl_pop_clip();
+  XSync(fl_display, False);
 }
 
 // Runs `action`; each error box it opens is handed to `look` and then

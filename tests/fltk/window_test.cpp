@@ -118,24 +118,6 @@ TEST_F(LongAnswer, ErrorBoxLinesFitItsTextArea) {
   }
 }
 
-// The first frame and a press's repaints are copies from the program's own
-// pixmaps, which have nothing hidden to report: the server sends no
-// NoExpose event for them, which would wake the program on every press.
-TEST_P(MainWindow, RepaintsBringNoEventsBack) {
-  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
-  window::TForm1& f = t.form;
-  ShowPending(f);
-  for (const widgets::PushButton* key : {f.SpeedButton33, f.SpeedButton34, f.SpeedButton36}) {
-    Press(f, *key);
-    ShowPending(f);
-  }
-  XSync(fl_display, False);
-  int no_exposes = 0;
-  XEvent event;
-  while (XCheckTypedEvent(fl_display, NoExpose, &event)) ++no_exposes;
-  EXPECT_EQ(no_exposes, 0);
-}
-
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
                          ::testing::Values(Operation::Addition, Operation::Subtraction),
                          [](const auto& info) { return Name(info.param); });

@@ -38,9 +38,6 @@ bool Application::Initialize(const char* program) {
     std::fprintf(stderr, "%s: cannot open display \"%s\"\n", program, name != nullptr ? name : "");
     return false;
   }
-  // Before anything asks for a font: the program's own font configuration.
-  InstallFontConfig();
-  x11::InternAtoms(display);
   // The program takes no keys, so it opens no input method. FLTK 1.3 opens
   // one in fl_open_display whenever XOpenIM succeeds, and Xlib's "none" still
   // means its built-in method (a compose table, a font set and an input
@@ -50,7 +47,13 @@ bool Application::Initialize(const char* program) {
   XSetLocaleModifiers("@im=_fractions_no_input_method");
   const auto warning = Fl::warning;
   Fl::warning = IgnoreWarning;
+#if FL_API_VERSION >= 10400
+  // FLTK 1.4 takes a display the program opened through a call of its own.
+  fl_x11_use_display(display);
+  fl_open_display();
+#else
   fl_open_display(display);
+#endif
   Fl::warning = warning;
   // The desktop's scaling, as GNOME, KDE and Xfce set it for every program:
   // the Xft.dpi resource on the root window, read once (96 dpi without it).
@@ -76,15 +79,13 @@ void Application::ShowError(const std::string& message) {
   if (main != nullptr) {
     box.position(main->x() + (main->w() - box.w()) / 2, main->y() + (main->h() - box.h()) / 2);
   }
-  // As for the main window: the window manager takes the box on with its
-  // dialog frame, its owner and its place above every other window (another
-  // copy's main window too) already known.
-  XGrabServer(fl_display);
+  // As for the main window: the dialog frame, the owner and the place above
+  // every other window (another copy's main window too) follow the map in
+  // the same batch of requests.
   box.show();
   x11::SetDialogFrame(fl_xid(&box));
   x11::SetInitialAbove(fl_xid(&box));
   if (main != nullptr) x11::SetTransientFor(fl_xid(&box), fl_xid(main));
-  XUngrabServer(fl_display);
   XFlush(fl_display);
   while (box.shown()) Fl::wait();
   if (was_on_top) owner->SetStayOnTop(true);

@@ -142,11 +142,11 @@ void ErrorBox::draw() {
   fl_line_style(0);
 
   fl_push_clip(text_area_.left, 0, w() - text_area_.left - m.clip_right, h());
-  XftFont* font = FontFor(m.text_font);
+  UseFont(m.text_font);
   fl_color(FL_BLACK);
-  int baseline = text_area_.top + line_height_ - DescentOf(font);
+  int baseline = text_area_.top + Baseline();
   for (const std::string& line : lines_) {
-    DrawText(font, line, text_area_.left, baseline);
+    fl_draw(line.c_str(), static_cast<int>(line.size()), text_area_.left, baseline);
     baseline += line_height_;
   }
   fl_pop_clip();

@@ -1,13 +1,10 @@
 // The main form on X11: size hints, frame and stacking requests, centring by
 // the outer size the window manager tells before the window is mapped.
-// Fl_X, FLTK's record of a shown window, carries the exposed region that a
-// window's own flush() must take over.
-#define FL_INTERNALS
 #include <FL/Fl.H>
+#include <FL/Fl_Device.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
-#include <X11/Xregion.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,43 +58,6 @@ void SetIcons(Fl_Window& win) {
   win.icons(pointers.data(), static_cast<int>(pointers.size()));
 }
 
-// The first Expose of a form drawn before it was mapped puts the frame on the
-// window at once, before FLTK handles the events around it: it asks the
-// server where the window went on the MapNotify, looks for an input method
-// on the EnterNotify and reads the window's state on a PropertyNotify, four
-// round trips that would hold up the frame. An Expose already queued behind
-// the MapNotify is taken first. The rest of that Expose series names parts
-// of what is already there.
-int CopyFirstFrameOnExpose(void* event, void*) {
-  const XEvent& e = *static_cast<const XEvent*>(event);
-  if (e.type != Expose && e.type != MapNotify) return 0;
-  auto* form = dynamic_cast<Form::Impl*>(fl_find(e.xany.window));
-  if (form == nullptr || form->back_buffer == 0) return 0;
-  if (e.type == MapNotify) {
-    XEvent expose;
-    if (!form->painted &&
-        XCheckTypedWindowEvent(fl_display, e.xmap.window, Expose, &expose) != False) {
-      form->PaintFirstFrame();
-      form->first_exposure = expose.xexpose.count != 0;
-    }
-    return 0;  // FLTK still takes the map
-  }
-  if (!form->painted) {
-    form->PaintFirstFrame();
-    form->first_exposure = true;
-  }
-  if (!form->first_exposure) return 0;
-  if (e.xexpose.count == 0) form->first_exposure = false;
-  return 1;
-}
-
-// Every copy the form makes comes from a pixmap of its own, which has no
-// hidden part to report: without this the server sends a NoExpose event for
-// each copy, and the program wakes to read them on every press.
-void NoGraphicsExposures() {
-  if (fl_gc != nullptr) XSetGraphicsExposures(fl_display, fl_gc, False);
-}
-
 }  // namespace
 
 Form::Form(int client_width, int client_height, const std::string& caption)
@@ -114,7 +74,7 @@ Form::~Form() {
 }
 
 Form::Impl::Impl(Form& owner, int client_width, int client_height)
-    : Fl_Window(client_width, client_height), owner(owner) {
+    : Fl_Double_Window(client_width, client_height), owner(owner) {
   end();
   container.group = this;
   label(owner.Caption().c_str());
@@ -133,9 +93,6 @@ Form::Impl::Impl(Form& owner, int client_width, int client_height)
 
 void Form::ShowCentred() {
   Impl& win = *impl_;
-  static const bool expose_handler =
-      (Fl::add_system_handler(CopyFirstFrameOnExpose, nullptr), true);
-  (void)expose_handler;
   // The class is the program's name, as the menu entry's StartupWMClass
   // says; the icon is the one the program carries, at every size it has
   // (_NET_WM_ICON), so that a panel at any density picks a sharp one.
@@ -156,33 +113,22 @@ void Form::ShowCentred() {
   hints.width = win.w();
   hints.height = win.h();
   const bool managed = x11::WindowManagerRunning();
-  // The whole first frame is drawn off screen before the window exists, while
-  // the window manager works out the frame: the picture decoded and sent,
-  // every font opened. The first Expose then shows it in one copy.
-  const auto prepare = [&win] { win.DrawBeforeMapping(); };
+  const auto prepare = [&win] { win.DrawAhead(); };
   const bool known = managed && x11::FrameExtentsBeforeMapping(hints, 1000, l, r, t, b, prepare);
   prepare();
   // The window's gravity is static: the position is the client area's.
   win.position(Centre(desktop_w, win.w() + l + r) + l, Centre(desktop_h, win.h() + t + b) + t);
   win.force_position(1);
 
-  // Hold the window manager off while the window is created and mapped, so
-  // it takes the window on with the frame and stacking asked for here.
-  XGrabServer(fl_display);
-  // Without a box FLTK gives the window no background: the server would
-  // fill the client area white at the map, and the first thing on the
-  // screen would be that blank before the frame's copy.
-  win.box(FL_NO_BOX);
+  // A double window has no background for the server to fill at the map:
+  // the first thing in it is the whole first frame. The frame and stacking
+  // requests follow the map in the same batch of requests, so the window
+  // manager finds them when it takes the window on.
   win.show();
-  win.box(FL_FLAT_BOX);
-  // FLTK asks for the whole window at the map; the frame drawn before it is
-  // that already, and only its copy is wanted.
-  win.clear_damage(FL_DAMAGE_EXPOSE);
   const Window xid = fl_xid(&win);
   x11::SetDialogFrame(xid);
   x11::SetInitialAbove(xid);
   x11::SetUtf8Name(xid, caption_.c_str());
-  XUngrabServer(fl_display);
   XFlush(fl_display);
 
   if (known || !managed) return;
@@ -221,101 +167,29 @@ int Form::Impl::handle(int event) {
     case FL_SHORTCUT:
       return 1;  // no key does anything here
     default:
-      return Fl_Window::handle(event);
+      return Fl_Double_Window::handle(event);
   }
 }
 
-void Form::Impl::DrawBeforeMapping() {
-  if (back_buffer != 0) return;
-  back_buffer = fl_create_offscreen(w(), h());
-  fl_begin_offscreen(back_buffer);
-  NoGraphicsExposures();
+void Form::Impl::DrawAhead() {
+  if (drawn_ahead) return;
+  drawn_ahead = true;
+  const Fl_Offscreen frame = fl_create_offscreen(w(), h());
+  fl_begin_offscreen(frame);
   clear_damage(FL_DAMAGE_ALL);  // sets it: the window is not shown yet
   draw();
   clear_damage();
   fl_end_offscreen();
+  fl_delete_offscreen(frame);
 }
 
-void Form::Impl::PaintFirstFrame() {
-  // The complete frame in one copy, whatever part of it the first Expose
-  // named. What was damaged since it was drawn (a key the pointer came in
-  // over) is repainted after it.
-  painted = true;
-  make_current();
-  NoGraphicsExposures();
-  Fl_X* x = Fl_X::i(this);
-  if (x->region != nullptr) XDestroyRegion(x->region);
-  x->region = nullptr;
-  x->wait_for_expose = 0;
-  fl_clip_region(nullptr);
-  fl_copy_offscreen(0, 0, w(), h(), back_buffer, 0, 0);
-  clear_damage(damage() & ~FL_DAMAGE_EXPOSE);
-  XFlush(fl_display);
-  if (repaint_log != nullptr) repaint_log->push_back(Rect{0, 0, w(), h()});
-}
-
-void Form::Impl::flush() {
-  if (!painted && back_buffer != 0) {
-    PaintFirstFrame();
-    return;
+void Form::Impl::draw() {
+  // No clip: the whole client area (the first frame, an uncovered window).
+  if (repaint_log != nullptr && shown() && fl_clip_region() == nullptr &&
+      Fl_Surface_Device::surface() == Fl_Display_Device::display_device()) {
+    repaint_log->push_back(Rect{0, 0, w(), h()});
   }
-  if (!painted) {
-    // Creating a back buffer would hold up the first frame for nothing:
-    // nothing was on the window before it to flicker.
-    Fl_Window::flush();
-    painted = true;
-    if (repaint_log != nullptr) repaint_log->push_back(Rect{0, 0, w(), h()});
-    return;
-  }
-  make_current();
-  NoGraphicsExposures();
-  Fl_X* x = Fl_X::i(this);
-  // Only the damaged rectangles go to the window, one copy each: their
-  // bounding box would span from a key to the answer across the board.
-  std::vector<Rect> rects;
-  if (x->region != nullptr) {
-    const BOX* box = x->region->rects;
-    for (long i = 0; i < x->region->numRects; ++i, ++box) {
-      rects.push_back(Rect{box->x1, box->y1, box->x2 - box->x1, box->y2 - box->y1});
-    }
-  } else {
-    rects.push_back(Rect{0, 0, w(), h()});
-  }
-  if (back_buffer == 0) {
-    back_buffer = fl_create_offscreen(w(), h());
-    // The new buffer holds nothing yet: draw it whole; the window still
-    // needs only what is damaged.
-    if (x->region != nullptr) XDestroyRegion(x->region);
-    x->region = nullptr;
-    damage(FL_DAMAGE_ALL);
-  }
-  Fl_Region region = x->region;
-  x->region = nullptr;
-  if (damage() & ~FL_DAMAGE_EXPOSE) {
-    fl_begin_offscreen(back_buffer);
-    // Clipped inside the offscreen, which starts with no clip: the controls
-    // outside the damage are then not drawn at all.
-    fl_clip_region(region);
-    draw();
-    fl_end_offscreen();
-  } else if (region != nullptr) {
-    XDestroyRegion(region);
-  }
-  fl_clip_region(nullptr);
-  for (const Rect& r : rects) {
-    int cx = 0, cy = 0, cw = 0, ch = 0;
-    fl_clip_box(r.left, r.top, r.width, r.height, cx, cy, cw, ch);
-    if (cw <= 0 || ch <= 0) continue;
-    fl_copy_offscreen(cx, cy, cw, ch, back_buffer, cx, cy);
-    if (repaint_log != nullptr) repaint_log->push_back(Rect{cx, cy, cw, ch});
-  }
-}
-
-void Form::Impl::hide() {
-  if (back_buffer != 0) fl_delete_offscreen(back_buffer);
-  back_buffer = 0;
-  painted = false;
-  Fl_Window::hide();
+  Fl_Double_Window::draw();
 }
 
 }  // namespace widgets

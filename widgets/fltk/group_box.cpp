@@ -25,7 +25,7 @@ void GroupBox::SetGeometry(const Rect& bounds, const FontSpec& font) {
   // must not move them on its own.
   impl_->resizable(nullptr);
   PlaceInParent(*impl_, bounds);
-  impl_->redraw();
+  Redraw(*impl_);
 }
 
 void GroupBox::PaintAboveSiblings() {
@@ -49,22 +49,22 @@ void GroupBox::Impl::draw() {
     fl_color(FL_WHITE);
     fl_rectf(x(), y(), w(), h());
 
-    XftFont* face = FontFor(font);
-    const int th = LineHeightOf(face);
+    UseFont(font);
+    const int th = fl_height();
     const int line = y() + th / 2;
     // The inside is the white just filled: only the outline is sent.
     const Scale s = ScaleOf(*this);
     DrawRoundFrame(x(), line, w(), h() - (line - y()), ScaleValue(6, s), LineWidth(s), FL_WHITE,
                    fl_rgb_color(213, 223, 229), false);
 
-    const int tw = TextAdvance(face, title);
+    const int tw = TextAdvance(title);
     // The title 8 design px in, on a white gap 2 px wider on each side.
     const int tx = x() + ScaleValue(8, s);
     const int pad = ScaleValue(2, s);
     fl_color(FL_WHITE);
     fl_rectf(tx - pad, y(), tw + 2 * pad, th);
     fl_color(FL_BLACK);
-    DrawText(face, title, tx, y() + th - DescentOf(face));
+    fl_draw(title.c_str(), static_cast<int>(title.size()), tx, y() + Baseline());
   }
   draw_children();
 }

@@ -22,9 +22,9 @@ JpegImage::JpegImage(Container& parent, Rect bounds, const JpegPair& picture, Sc
 
 void JpegImage::SetGeometry(const Rect& bounds, Scale s) {
   impl_->Choose(ChooseScaledJpeg(s, picture_));
-  impl_->redraw();
+  Redraw(*impl_);
   PlaceInParent(*impl_, bounds);
-  impl_->redraw();
+  Redraw(*impl_);
 }
 
 void JpegImage::Impl::Choose(const JpegChoice& picture) {
@@ -60,12 +60,7 @@ void JpegImage::Impl::draw() {
   // the control, and is cut to it; where it is smaller, the ground shows.
   const int pw = pixmap_ != 0 ? std::min(w(), picture_.width) : 0;
   const int ph = pixmap_ != 0 ? std::min(h(), picture_.height) : 0;
-  // Only the part the repaint needs: a press uncovers a few digits of it.
-  int cx = 0, cy = 0, cw = 0, ch = 0;
-  fl_clip_box(x(), y(), pw, ph, cx, cy, cw, ch);
-  if (pw > 0 && ph > 0 && cw > 0 && ch > 0) {
-    fl_copy_offscreen(cx, cy, cw, ch, pixmap_, cx - x(), cy - y());
-  }
+  if (pw > 0 && ph > 0) fl_copy_offscreen(x(), y(), pw, ph, pixmap_, 0, 0);
   fl_color(FL_WHITE);
   if (pw < w()) fl_rectf(x() + pw, y(), w() - pw, h());
   if (ph < h()) fl_rectf(x(), y() + ph, pw, h() - ph);

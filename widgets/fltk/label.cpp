@@ -32,9 +32,7 @@ void Label::Impl::draw() {
   }
   const std::string& text = model_.Caption();
   if (!text.empty()) {
-    XftFont* font = FontFor(model_.Font());
-    const Rgb c = model_.FontColor();
-    fl_color(fl_rgb_color(c.r, c.g, c.b));
+    UseFont(model_.Font());
     // The text is placed from the model's exact geometry, not from the
     // widget's bounds, which may be cut (see native_range.h); only the
     // characters that can show are sent.
@@ -45,8 +43,11 @@ void Label::Impl::draw() {
     const TextRun run = VisibleLabelRun(model_, ox, cx, std::int64_t{cx} + cw);
     // Text hangs from the label's top edge, as the form draws it.
     if (cw > 0 && ch > 0 && !run.empty()) {
-      DrawText(font, text.c_str() + run.begin, run.end - run.begin, static_cast<int>(run.x),
-               y() + LineHeightOf(font) - DescentOf(font));
+      UseFont(model_.Font());
+      const Rgb c = model_.FontColor();
+      fl_color(fl_rgb_color(c.r, c.g, c.b));
+      fl_draw(text.c_str() + run.begin, static_cast<int>(run.end - run.begin),
+              static_cast<int>(run.x), y() + Baseline());
     }
   }
   fl_pop_clip();

@@ -60,28 +60,23 @@ struct PushButton::Impl : ButtonView {
   using ButtonView::ButtonView;
 };
 
-// Every frame is drawn off screen and copied, so that no repaint flickers;
-// the first one before the window is mapped.
-struct Form::Impl : Fl_Window {
+// Double-buffered, so that no repaint flickers.
+struct Form::Impl : Fl_Double_Window {
   Impl(Form& owner, int client_width, int client_height);
   int handle(int event) override;
-  void flush() override;
-  void hide() override;
-  // Draws the whole client area into the back buffer; before the window is
-  // mapped, so that the first Expose needs only a copy.
-  void DrawBeforeMapping();
-  // Puts the frame drawn before the map on the window, whole.
-  void PaintFirstFrame();
+  void draw() override;
+  // Draws the whole first frame once before the window is mapped: the
+  // fonts opened and the picture decoded while the window manager works.
+  void DrawAhead();
   using Fl_Window::force_position;
 
   Form& owner;
   Container::Impl container;
   std::string class_name;
-  bool painted = false;           // the first frame is on the screen
-  bool first_exposure = false;    // more Exposes of the first series to come
-  unsigned long back_buffer = 0;  // where later frames are drawn
-  // Where set, every rectangle a repaint puts on the window is added to it
-  // (the window tests read what a press repaints).
+  bool drawn_ahead = false;
+  // Where set, every rectangle the back end marks for repainting on the
+  // shown window is added to it, and the whole client area for a draw of
+  // all of it (the window tests read what a press repaints).
   std::vector<Rect>* repaint_log = nullptr;
 };
 

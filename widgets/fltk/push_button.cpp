@@ -34,9 +34,9 @@ void PushButton::SetGeometry(const Rect& bounds, const FontSpec& font) {
   bounds_ = bounds;
   font_ = font;
   impl_->SetFont(font);
-  impl_->redraw();
+  Redraw(*impl_);
   PlaceInParent(*impl_, bounds);
-  impl_->redraw();
+  Redraw(*impl_);
 }
 
 bool PushButton::IsDown() const {
@@ -55,7 +55,7 @@ void ButtonView::RefreshHover() {
   }
   if (over != hover_) {
     hover_ = over;
-    redraw();
+    Redraw(*this);
   }
 }
 
@@ -70,25 +70,25 @@ int ButtonView::handle(int event) {
     case FL_ENTER:
       if (!hover_) {
         hover_ = true;
-        redraw();
+        Redraw(*this);
       }
       return 1;
     case FL_LEAVE:
       if (hover_) {
         hover_ = false;
-        redraw();
+        Redraw(*this);
       }
       return 1;
     case FL_PUSH:
       if (Fl::event_button() != FL_LEFT_MOUSE) return 1;
       tracking_ = true;
       down_ = true;
-      redraw();
+      Redraw(*this);
       return 1;
     case FL_DRAG:
       if (tracking_ && down_ != Inside()) {
         down_ = !down_;
-        redraw();
+        Redraw(*this);
       }
       return 1;
     case FL_RELEASE: {
@@ -97,7 +97,7 @@ int ButtonView::handle(int event) {
       tracking_ = false;
       down_ = false;
       hover_ = run;
-      redraw();
+      Redraw(*this);
       if (run) {
         const unsigned boxes = ErrorBoxesShown();
         if (on_click_) on_click_();
@@ -133,13 +133,13 @@ void ButtonView::draw() {
   fl_rectf(x() + line, y() + line, w() - 2 * line, h() - 2 * line);
 
   fl_push_clip(x() + line, y() + line, w() - 2 * line, h() - 2 * line);
-  XftFont* font = FontFor(font_);
+  UseFont(font_);
   fl_color(FL_BLACK);
-  const int tw = TextAdvance(font, caption_);
-  const int th = LineHeightOf(font);
+  const int tw = TextAdvance(caption_);
+  const int th = fl_height();
   const int tx = x() + (w() - tw) / 2;
-  const int ty = y() + (h() - th) / 2 + th - DescentOf(font);
-  DrawText(font, caption_, tx, ty);
+  const int ty = y() + (h() - th) / 2 + Baseline();
+  fl_draw(caption_.c_str(), static_cast<int>(caption_.size()), tx, ty);
   fl_pop_clip();
 }
 

@@ -1,9 +1,10 @@
 // A JPEG sent into a pixmap on the X server: decoded straight into the
 // server's pixel format and sent a band at a time in the requests
 // themselves, or, on any other visual, converted by FLTK from one RGB copy
-// that is dropped at once. Not through MIT-SHM: a shared band can be written
-// again only once the server has read it, a round trip per band that cost
-// more than sending the pixels (1.6 against 2.9 ms at 1x).
+// that is dropped at once. FLTK's own conversion of the whole picture costs
+// the start-up budget (bench/README.md). Not through MIT-SHM: a shared band
+// can be written again only once the server has read it, a round trip per
+// band.
 #include "x11_pixmap.h"
 
 #include <FL/Fl.H>

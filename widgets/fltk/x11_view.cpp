@@ -42,7 +42,20 @@ void NativeBounds(const Fl_Widget& widget, const Rect& r, int& x, int& y, int& w
   h = down.extent;
 }
 
+// Notes a window rectangle about to be repainted where a test asks for it.
+void Log(const Fl_Widget& widget, int x, int y, int w, int h) {
+  auto* form = dynamic_cast<Form::Impl*>(widget.top_window());
+  if (form != nullptr && form->repaint_log != nullptr && form->shown()) {
+    form->repaint_log->push_back(Rect{x, y, w, h});
+  }
+}
+
 }  // namespace
+
+void Redraw(Fl_Widget& widget) {
+  Log(widget, widget.x(), widget.y(), widget.w(), widget.h());
+  widget.redraw();
+}
 
 void DamageArea(Fl_Widget& widget, const Rect& r) {
   Fl_Window* window = widget.window();
@@ -59,7 +72,9 @@ void DamageArea(Fl_Widget& widget, const Rect& r) {
     w = right - x;
     h = bottom - y;
   }
-  if (w > 0 && h > 0) window->damage(FL_DAMAGE_ALL, x, y, w, h);
+  if (w <= 0 || h <= 0) return;
+  Log(widget, x, y, w, h);
+  window->damage(FL_DAMAGE_ALL, x, y, w, h);
 }
 
 void PushClip(const Fl_Widget& w) {
@@ -84,19 +99,8 @@ Scale ScaleOf(const Fl_Widget& widget) {
 void DrawRoundFrame(int x, int y, int w, int h, int ellipse, int line, Fl_Color fill,
                     Fl_Color outline, bool filled) {
   const RoundFrameRects blocks = RoundFrameBlocks(w, h, ellipse, line);
-  // Only the blocks that reach the damage are sent: a press repaints a few
-  // small rectangles, not the board's frames.
-  int cx = 0, cy = 0, cw = 0, ch = 0;
-  fl_clip_box(x, y, w, h, cx, cy, cw, ch);
-  if (cw <= 0 || ch <= 0) return;
   const auto draw = [&](const std::vector<PixelRect>& list) {
-    for (const PixelRect& r : list) {
-      const int left = x + r.x, top = y + r.y;
-      if (top >= cy + ch || top + r.h <= cy || left >= cx + cw || left + r.w <= cx) continue;
-      // The clip may be several rectangles far apart: a key and the answer.
-      if (fl_not_clipped(left, top, r.w, r.h) == 0) continue;
-      fl_rectf(left, top, r.w, r.h);
-    }
+    for (const PixelRect& r : list) fl_rectf(x + r.x, y + r.y, r.w, r.h);
   };
   if (filled) {
     fl_color(fill);

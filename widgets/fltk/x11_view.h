@@ -22,6 +22,9 @@ void Follow(Fl_Widget& view, ControlModel& model);
 // Marks a parent-relative rectangle of the widget's window for repainting.
 void DamageArea(Fl_Widget& widget, const Rect& r);
 
+// Marks a widget for repainting, as redraw() does.
+void Redraw(Fl_Widget& widget);
+
 // Clips drawing to the widget and its parent group.
 void PushClip(const Fl_Widget& w);
 

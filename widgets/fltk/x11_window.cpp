@@ -16,7 +16,7 @@ namespace x11 {
 
 namespace {
 
-// Every atom this back end uses, interned together at start-up.
+// Every atom this back end uses.
 enum AtomId {
   kNetWmState,
   kNetWmStateAbove,
@@ -43,65 +43,20 @@ const char* kAtomNames[kAtomCount] = {"_NET_WM_STATE",
                                       "_NET_SUPPORTING_WM_CHECK",
                                       "_NET_SUPPORTED"};
 
-// The atoms FLTK 1.3's fl_open_display interns one round trip each, and the
-// one XSetWMProperties asks for when FLTK makes the window. Xlib keeps every
-// interned atom in a cache that XInternAtom consults first, so interning them
-// here, in the same single request, saves those round trips.
-const char* kToolkitAtomNames[] = {"WM_LOCALE_NAME",
-                                   "WM_DELETE_WINDOW",
-                                   "WM_PROTOCOLS",
-                                   "TARGETS",
-                                   "CLIPBOARD",
-                                   "TIMESTAMP",
-                                   "PRIMARY_TIMESTAMP",
-                                   "CLIPBOARD_TIMESTAMP",
-                                   "XdndAware",
-                                   "XdndSelection",
-                                   "XdndEnter",
-                                   "XdndTypeList",
-                                   "XdndPosition",
-                                   "XdndLeave",
-                                   "XdndDrop",
-                                   "XdndStatus",
-                                   "XdndActionCopy",
-                                   "XdndFinished",
-                                   "text/uri-list",
-                                   "text/plain;charset=UTF-8",
-                                   "text/plain;charset=utf-8",
-                                   "text/plain",
-                                   "TEXT",
-                                   "COMPOUND_TEXT",
-                                   "image/bmp",
-                                   "image/png",
-                                   "INCR",
-                                   "_NET_WM_PID",
-                                   "_NET_WM_NAME",
-                                   "_NET_WM_ICON_NAME",
-                                   "_NET_WM_STATE_FULLSCREEN",
-                                   "_NET_WM_FULLSCREEN_MONITORS",
-                                   "_NET_WORKAREA",
-                                   "_NET_WM_ICON",
-                                   "_NET_ACTIVE_WINDOW"};
-
 Atom g_atoms[kAtomCount];
 
+// All of them in one request at the first use: a request that needs an
+// answer between the map and the hints would send the map on ahead.
 Atom Intern(AtomId id) {
-  if (g_atoms[id] == None) g_atoms[id] = XInternAtom(fl_display, kAtomNames[id], False);
+  static bool interned = false;
+  if (!interned) {
+    interned = true;
+    XInternAtoms(fl_display, const_cast<char**>(kAtomNames), kAtomCount, False, g_atoms);
+  }
   return g_atoms[id];
 }
 
 }  // namespace
-
-void InternAtoms(Display* display) {
-  constexpr int kToolkit = sizeof kToolkitAtomNames / sizeof kToolkitAtomNames[0];
-  char* names[kAtomCount + kToolkit];
-  Atom atoms[kAtomCount + kToolkit];
-  for (int i = 0; i < kAtomCount; ++i) names[i] = const_cast<char*>(kAtomNames[i]);
-  for (int i = 0; i < kToolkit; ++i)
-    names[kAtomCount + i] = const_cast<char*>(kToolkitAtomNames[i]);
-  if (XInternAtoms(display, names, kAtomCount + kToolkit, False, atoms) == 0) return;
-  for (int i = 0; i < kAtomCount; ++i) g_atoms[i] = atoms[i];
-}
 
 void SetInitialAbove(unsigned long window) {
   if (fl_display == nullptr || window == 0) return;

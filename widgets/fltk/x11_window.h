@@ -9,9 +9,6 @@ typedef struct _XDisplay Display;
 namespace widgets {
 namespace x11 {
 
-// Interns every atom this back end and FLTK use in one request; call once
-// the display is open and before FLTK sets itself up on it.
-void InternAtoms(Display* display);
 // Whether a window manager has announced itself on the root window.
 bool WindowManagerRunning();
 
