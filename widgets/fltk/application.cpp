@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "accessible.h"
 #include "error_box.h"
 #include "fonts.h"
 #include "native.h"
@@ -64,6 +65,7 @@ bool Application::Initialize(const char* program) {
 
 int Application::Run() {
   Fl::run();
+  accessible::Shutdown();
   return 0;
 }
 
@@ -86,7 +88,9 @@ void Application::ShowError(const std::string& message) {
   if (main != nullptr) x11::SetTransientFor(fl_xid(&box), fl_xid(main));
   XUngrabServer(fl_display);
   XFlush(fl_display);
+  accessible::ErrorBoxShown(box);
   while (box.shown()) Fl::wait();
+  accessible::ErrorBoxHidden(box);
   if (was_on_top) owner->SetStayOnTop(true);
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "accessible.h"
 #include "application.h"
 #include "native.h"
 #include "resources.h"
@@ -109,6 +110,7 @@ Form::Form(int client_width, int client_height, const std::string& caption)
 }
 
 Form::~Form() {
+  accessible::FormClosing(*this);
   if (impl_->shown()) impl_->hide();
   DestroyChildren();
 }
@@ -252,6 +254,7 @@ void Form::Impl::PaintFirstFrame() {
   clear_damage(damage() & ~FL_DAMAGE_EXPOSE);
   XFlush(fl_display);
   if (repaint_log != nullptr) repaint_log->push_back(Rect{0, 0, w(), h()});
+  accessible::FirstFrameShown(owner);
 }
 
 void Form::Impl::flush() {
@@ -265,6 +268,7 @@ void Form::Impl::flush() {
     Fl_Window::flush();
     painted = true;
     if (repaint_log != nullptr) repaint_log->push_back(Rect{0, 0, w(), h()});
+    accessible::FirstFrameShown(owner);
     return;
   }
   make_current();
