@@ -1,9 +1,10 @@
 // The program's side of accessibility on X11: it asks the session bus
 // whether a screen reader is there (org.a11y.Status, as Qt does) and follows
 // the answer, loading the ATK module while one is. The question is asked on
-// the bus's own socket, with the few messages it takes written here: libdbus
-// alone would add about a megabyte to every start (bench/README.md), and
-// nothing here may wait on the bus, so all of it runs from FLTK's loop.
+// the bus's own socket, with the few messages it takes written here: linked
+// in, libdbus and the libraries it pulls in would be loaded and relocated by
+// every start, reader or not, past the memory budget. Nothing here waits on
+// the bus: all of it runs from FLTK's loop as the replies come.
 #include "accessible.h"
 
 #include <FL/Fl.H>
@@ -63,9 +64,8 @@ class Marshal {
 constexpr char kMethodCall = 1, kMethodReturn = 2, kError = 3, kSignal = 4;
 constexpr char kNoReplyExpected = 1, kNoAutoStart = 2;
 
-std::string MethodCall(std::uint32_t serial, char flags, const char* destination,
-                       const char* path, const char* interface, const char* member,
-                       const std::string& argument) {
+std::string MethodCall(std::uint32_t serial, char flags, const char* destination, const char* path,
+                       const char* interface, const char* member, const std::string& argument) {
   Marshal body;
   if (!argument.empty()) body.String(argument);
   Marshal m;
@@ -297,8 +297,8 @@ class Accessibility final : public AccessibleHost {
       // Nothing is started for the question: no bus launcher, no reader.
       status_serial_ = 3;
       Send("BEGIN\r\n" +
-           MethodCall(1, 0, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                      "org.freedesktop.DBus", "Hello", "") +
+           MethodCall(1, 0, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                      "Hello", "") +
            MethodCall(2, kNoReplyExpected, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                       "org.freedesktop.DBus", "AddMatch", rule) +
            MethodCall(status_serial_, kNoAutoStart, "org.a11y.Bus", "/org/a11y/bus",
@@ -387,16 +387,16 @@ class Accessibility final : public AccessibleHost {
     if (form_ != nullptr && form_tree_ == nullptr) {
       form_tree_ = &form_->Accessible();
       Form* form = form_;
-      windows_.insert(windows_.begin(),
-                      {form_tree_,
-                       [form](int& x, int& y) {
-                         x = form->impl().x();
-                         y = form->impl().y();
-                       },
-                       [form] {
-                         return form->Shown() && Fl::first_window() == &form->impl() &&
-                                Fl::focus() != nullptr;
-                       }});
+      windows_.insert(windows_.begin(), {form_tree_,
+                                         [form](int& x, int& y) {
+                                           x = form->impl().x();
+                                           y = form->impl().y();
+                                         },
+                                         [form] {
+                                           return form->Shown() &&
+                                                  Fl::first_window() == &form->impl() &&
+                                                  Fl::focus() != nullptr;
+                                         }});
     }
     for (Window& w : windows_) Attach(w);
     bridge_->Dispatch();
@@ -471,10 +471,13 @@ void FirstFrameShown(Form& form) {
 void ErrorBoxShown(ErrorBox& box) {
   auto tree = std::make_unique<AccessibleTree>();
   ErrorBox* b = &box;
-  const AccessibleTree::Node alert =
-      tree->Add(AccessibleRole::Alert, AccessibleTree::kNone, [b] { return b->Caption(); },
-                [b] { return Rect{0, 0, b->w(), b->h()}; });
-  tree->Add(AccessibleRole::Label, alert, [b] { return b->Text(); }, [b] { return b->TextArea(); });
+  const AccessibleTree::Node alert = tree->Add(
+      AccessibleRole::Alert, AccessibleTree::kNone, [b] { return b->Caption(); },
+      [b] {
+        return Rect{0, 0, b->w(), b->h()};
+      });
+  tree->Add(
+      AccessibleRole::Label, alert, [b] { return b->Text(); }, [b] { return b->TextArea(); });
   const AccessibleTree::Node ok = tree->Add(
       AccessibleRole::PushButton, alert, [] { return std::string("OK"); },
       [b] {

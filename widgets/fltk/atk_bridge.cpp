@@ -83,8 +83,7 @@ AtkStateSet* NodeRefStateSet(AtkObject* object) {
   return set;
 }
 
-void NodeExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h,
-                 AtkCoordType coords) {
+void NodeExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
   *x = *y = *w = *h = 0;
   const FrNode* n = NodeOf(component);
   if (n->window == nullptr) return;
@@ -189,6 +188,7 @@ class Bridge final : public AccessibleBridge {
   ~Bridge() override {
     while (!windows_.empty()) RemoveWindow(*windows_.back()->tree);
     atk_bridge_adaptor_cleanup();
+    for (AtkObject* object : retired_) g_object_unref(object);
     for (const auto& [fd, events] : watched_) host_->UnwatchFd(fd);
     g_bridge = nullptr;
     g_object_unref(app_);
@@ -231,12 +231,12 @@ class Bridge final : public AccessibleBridge {
     const auto index = static_cast<guint>(it - windows_.begin());
     windows_.erase(it);
     g_signal_emit_by_name(app_, "children-changed::remove", index, w->objects[0]);
-    // A reader may still hold the objects: they stay, defunct.
-    for (AtkObject* object : w->objects) {
-      NodeOf(object)->window = nullptr;
-      atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
-      g_object_unref(object);
-    }
+    // A reader may still ask about the objects after the window is gone
+    // (the one that pressed OK does): they answer as defunct until the next
+    // window goes, or the bridge does.
+    for (AtkObject* object : retired_) g_object_unref(object);
+    retired_ = std::move(w->objects);
+    for (AtkObject* object : retired_) NodeOf(object)->window = nullptr;
   }
 
   void Changed(AccessibleTree& tree, AccessibleTree::Node node,
@@ -280,7 +280,8 @@ class Bridge final : public AccessibleBridge {
     std::sort(now.begin(), now.end());
     if (now != watched_) {
       for (const auto& [fd, events] : watched_) {
-        if (std::none_of(now.begin(), now.end(), [fd = fd](const auto& e) { return e.first == fd; })) {
+        if (std::none_of(now.begin(), now.end(),
+                         [fd = fd](const auto& e) { return e.first == fd; })) {
           host_->UnwatchFd(fd);
         }
       }
@@ -298,6 +299,7 @@ class Bridge final : public AccessibleBridge {
   AtkObject* app_;
   std::vector<std::unique_ptr<Window>> windows_;
   std::vector<std::pair<int, int>> watched_;
+  std::vector<AtkObject*> retired_;  // the last window that went
 };
 
 gint NodeIndexInParent(AtkObject* object) {
