@@ -34,7 +34,9 @@ def set_status(d, prop, on):
 def accessibility_bus(d):
     """Starts the accessibility bus and waits until the session bus has it."""
     check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no session bus: run under dbus-run-session")
-    d.spawn([LAUNCHER, "--launch-immediately"], "at-spi-bus-launcher")
+    # The switch it keeps goes to GSettings: in memory, not the user's dconf.
+    d.spawn([LAUNCHER, "--launch-immediately"], "at-spi-bus-launcher",
+            env=d.env(GSETTINGS_BACKEND="memory"))
 
     def up():  # asked so as not to start another launcher by activation
         return "boolean true" in d.run(
