@@ -418,7 +418,7 @@ class Accessibility final : public AccessibleHost {
       std::string dir(exe, static_cast<std::size_t>(n));
       dir = dir.substr(0, dir.rfind('/') + 1);
       for (const std::string& path :
-           {dir + "fractions-atk.so", dir + "../lib/fractions-drill/fractions-atk.so"}) {
+           {dir + "fractions-atk.so", dir + "../lib/fractions-drill/modules/fractions-atk.so"}) {
         module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module_ != nullptr) break;
       }

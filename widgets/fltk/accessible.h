@@ -1,7 +1,7 @@
 // Accessibility on X11: the program watches the session bus's
 // org.a11y.Status and, while it says a reader is there, loads its ATK module
-// (fractions-atk.so, next to the program or in ../lib/fractions-drill), which
-// puts the windows' AccessibleTrees on AT-SPI through the atk-bridge. The
+// (fractions-atk.so, next to the program or in ../lib/fractions-drill/modules),
+// which puts the windows' AccessibleTrees on AT-SPI through the atk-bridge. The
 // module brings ATK, GLib and libdbus along; the program alone loads none of
 // them. The interfaces between the two are all virtual, so the module needs
 // no symbol of the program.
