@@ -173,10 +173,16 @@ class Accessibility final : public AccessibleHost {
     return *instance;
   }
 
+  // The form whose first frame showed last is the one in the tree.
   void Start(Form& form) {
+    if (form_ != &form) {
+      if (form_ != nullptr) FormGone(*form_);
+      form_ = &form;
+      if (bridge_) AttachForm();
+    }
     if (started_) return;
     started_ = true;
-    form_ = &form;
+    // GTK's switch for a program that must not join the tree.
     const char* off = std::getenv("NO_AT_BRIDGE");
     if (off != nullptr && std::strcmp(off, "1") == 0) return;
     Connect();
@@ -384,22 +390,23 @@ class Accessibility final : public AccessibleHost {
     if (!bridge_) return;
     // The bridge's own messages wait in GLib until the loop lets it run.
     Fl::add_check(OnCheck, this);
-    if (form_ != nullptr && form_tree_ == nullptr) {
-      form_tree_ = &form_->Accessible();
-      Form* form = form_;
-      windows_.insert(windows_.begin(), {form_tree_,
-                                         [form](int& x, int& y) {
-                                           x = form->impl().x();
-                                           y = form->impl().y();
-                                         },
-                                         [form] {
-                                           return form->Shown() &&
-                                                  Fl::first_window() == &form->impl() &&
-                                                  Fl::focus() != nullptr;
-                                         }});
-    }
     for (Window& w : windows_) Attach(w);
+    AttachForm();
     bridge_->Dispatch();
+  }
+
+  // The form first, before any error box: the reader's first window.
+  void AttachForm() {
+    if (form_ == nullptr || form_tree_ != nullptr) return;
+    form_tree_ = &form_->Accessible();
+    Form* form = form_;
+    windows_.insert(windows_.begin(), {form_tree_,
+                                       [form](int& x, int& y) {
+                                         x = form->impl().x();
+                                         y = form->impl().y();
+                                       },
+                                       [form] { return form->Shown(); }});
+    Attach(windows_.front());
   }
 
   void Attach(Window& w) {
