@@ -104,7 +104,10 @@ TEST_F(SmallTree, ListenerSeesEveryNameAlreadyRead) {
 }
 
 TEST_F(SmallTree, AnnouncedAfterItsTriggerEvenWhenUnchanged) {
+  EXPECT_FALSE(tree.Announced(label));
   tree.AnnounceAfter(button, label);
+  EXPECT_TRUE(tree.Announced(label));
+  EXPECT_FALSE(tree.Announced(button));
   label_name = "ошибка";
   tree.Refresh(button);
   EXPECT_EQ(heard, (decltype(heard){{label, AccessibleTree::Change::Name},

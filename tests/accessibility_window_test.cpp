@@ -152,6 +152,7 @@ TEST_P(AccessibleWindow, ATaskDoneThroughTheTreeAlone) {
   AccessibleTree& tree = f.Accessible();
   const Nodes n(tree);
   const AccessibleTree::Node verdict = tree.Children(n.keypad).at(0);
+  EXPECT_TRUE(tree.Announced(verdict));
   const AccessibleTree::Node errors = Child(tree, n.box, "ошибки: 0");
   std::vector<std::pair<AccessibleTree::Node, AccessibleTree::Change>> heard;
   tree.SetListener(

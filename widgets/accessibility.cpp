@@ -56,6 +56,13 @@ void AccessibleTree::AnnounceAfter(Node trigger, Node node) {
   nodes_.at(trigger).announced.push_back(node);
 }
 
+bool AccessibleTree::Announced(Node node) const {
+  (void)nodes_.at(node);
+  return std::any_of(nodes_.begin(), nodes_.end(), [node](const Entry& e) {
+    return std::find(e.announced.begin(), e.announced.end(), node) != e.announced.end();
+  });
+}
+
 void AccessibleTree::Refresh(Node clicked) {
   std::vector<Node> changed;
   for (Node n = 0; n < static_cast<Node>(nodes_.size()); ++n) {

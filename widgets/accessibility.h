@@ -61,6 +61,9 @@ class AccessibleTree {
   // After a click on `trigger`'s action, `node` is announced even when its
   // name stayed the same. `trigger` is the push button's node.
   void AnnounceAfter(Node trigger, Node node);
+  // Whether some button's click announces `node`: a status a reader speaks
+  // whenever it is set, where a platform tells such nodes apart.
+  bool Announced(Node node) const;
 
   // Reads every name again and reports each that changed; `clicked` is the
   // push button whose command just ran (kNone for any other change).

@@ -91,6 +91,7 @@ class Session:
             if self.enabled:
                 set_status(self.desktop, "IsEnabled", True)
             self.pyatspi = registry()
+            self.before()
             self.app = Program(self.desktop, self.program)
             self.app.wait_for_window()
         except BaseException:
@@ -100,6 +101,9 @@ class Session:
 
     def __exit__(self, *exc):
         return self.desktop.__exit__(*exc)
+
+    def before(self):
+        """What starts before the program does."""
 
     def tree(self):
         name = os.path.basename(self.program)
@@ -163,7 +167,7 @@ def tree(program, artifacts):
             (3, "image", "рисунок", "мальчик пишет на доске большим карандашом"),
             (3, "label", line, ""),
             (3, "panel", "сумма" if add else "разность", ""),
-            (4, "label", "", ""),
+            (4, "notification", "", ""),  # the verdict, spoken as it is set
             *[(depth + 1, role, name, desc) for depth, role, name, desc in keys],
             (4, "push button", "<<<", "стереть ответ"),
             (4, "push button", "проверка", ""),
@@ -225,7 +229,7 @@ def task(program, artifacts):
         a, n, b, _ = numbers_of(line.name)
         answer(str(a + b if add else a - b))
         check(s.pump(lambda: verdict.name == "верно"), "the verdict reads %r" % verdict.name)
-        check(s.pump(lambda: ("label", "верно") in heard),
+        check(s.pump(lambda: ("notification", "верно") in heard),
               "no name change of the verdict was heard: %r" % heard)
 
         press(pyatspi, named(box, "Далее"))
@@ -237,12 +241,12 @@ def task(program, artifacts):
         answer(str((a + b if add else a - b) + 1))
         check(s.pump(lambda: verdict.name == "ошибка" and errors.name == "ошибки: 1"),
               "after a wrong answer: %r, %r" % (verdict.name, errors.name))
-        check(s.pump(lambda: ("label", "ошибка") in heard and ("label", "ошибки: 1") in heard),
+        check(s.pump(lambda: ("notification", "ошибка") in heard and ("label", "ошибки: 1") in heard),
               "the verdict and the error counter were not heard: %r" % heard)
         # The same verdict again is heard again.
-        count = heard.count(("label", "ошибка"))
+        count = heard.count(("notification", "ошибка"))
         press(pyatspi, named(keypad, "проверка"))
-        check(s.pump(lambda: heard.count(("label", "ошибка")) > count and errors.name == "ошибки: 2"),
+        check(s.pump(lambda: heard.count(("notification", "ошибка")) > count and errors.name == "ошибки: 2"),
               "a second wrong check was not heard: %r, %r" % (heard, errors.name))
         # "<<<" empties the answer.
         press(pyatspi, named(keypad, "<<<"))
@@ -299,11 +303,86 @@ def follows_status(program, artifacts):
         check(s.app.process.poll() is None, "the program ended")
 
 
+# Orca writes its debug log through a buffered file: this opens it line by
+# line, so that what it said is in the log as soon as it says it.
+ORCA_LINE_BUFFERED = """
+import builtins, sys
+_open = builtins.open
+log = sys.argv[1]
+def _line_buffered(f, mode="r", *a, **k):
+    if f == log and "w" in mode:
+        return _open(f, mode, buffering=1)
+    return _open(f, mode, *a, **k)
+builtins.open = _line_buffered
+sys.argv = ["/usr/bin/orca", "--debug", "--debug-file=" + log, "--disable=braille"]
+exec(compile(_open(sys.argv[0]).read(), sys.argv[0], "exec"))
+"""
+
+
+class OrcaSession(Session):
+    """Orca, headless, started before the program, as on a desktop where the
+    reader runs first: speech-dispatcher's dummy module takes the speech,
+    Orca's log tells what it said. Orca refuses to start beside another Orca
+    of the same user, in any session (and its --replace would kill that
+    one): these runs go one at a time."""
+
+    def before(self):
+        d = self.desktop
+        home = os.path.join(self.artifacts, "orca-home")
+        run = os.path.join(home, "run")
+        os.makedirs(run, mode=0o700, exist_ok=True)
+        with open(os.path.join(home, ".libao"), "w") as f:
+            f.write("default_driver=null\n")
+        conf = os.path.join(home, "speech-dispatcher")
+        subprocess.run(["cp", "-a", "/etc/speech-dispatcher", conf], check=True)
+        with open(os.path.join(conf, "speechd.conf"), "a") as f:
+            f.write('\nAddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\n'
+                    'AudioOutputMethod "libao"\n')
+        env = d.env(HOME=home, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                    XDG_DATA_HOME=os.path.join(home, "data"), GSETTINGS_BACKEND="memory")
+        d.spawn(["speech-dispatcher", "-s", "-t", "0", "-C", conf, "-L", home], "speechd", env=env)
+        # Orca's speech client would start a dispatcher of its own otherwise.
+        check(wait_for(lambda: os.path.exists(os.path.join(run, "speech-dispatcher",
+                                                           "speechd.sock")), 20),
+              "speech-dispatcher did not start")
+        self.log = os.path.join(self.artifacts, "orca.log")
+        d.spawn(["/usr/bin/python3", "-c", ORCA_LINE_BUFFERED, self.log], "orca", env=env)
+        check(wait_for(lambda: "Screen reader on." in self.said(), 30),
+              "Orca did not start: %r" % self.said())
+
+    def said(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                return re.findall(r"SPEECH OUTPUT: '([^']*)'", f.read())
+        except FileNotFoundError:
+            return []
+
+
+def orca(program, artifacts):
+    """Orca says the verdict after a check pressed through the tree, a right
+    one and a wrong one."""
+    with OrcaSession(program, artifacts) as s:
+        app = s.tree()
+        frame, box, line, keypad = parts(app)
+        s.pump(lambda: line.name)
+        a, n, b, _ = numbers_of(line.name)
+        for digit in str(a + b if operation(program) else a - b):
+            press(s.pyatspi, named(keypad, digit))
+        press(s.pyatspi, named(keypad, "проверка"))
+        check(wait_for(lambda: any("верно" in x for x in s.said()), 10),
+              "Orca did not say the verdict; it said %r" % s.said())
+        press(s.pyatspi, named(keypad, "0"))
+        press(s.pyatspi, named(keypad, "проверка"))
+        check(wait_for(lambda: any("ошибка" in x for x in s.said()), 10),
+              "Orca did not say the wrong verdict; it said %r" % s.said())
+
+
 CASES = {
     "tree": tree,
     "task": task,
     "error_box": error_box,
     "follows_status": follows_status,
+    "orca": orca,
 }
 
 if __name__ == "__main__":

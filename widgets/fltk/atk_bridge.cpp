@@ -209,7 +209,11 @@ class Bridge final : public AccessibleBridge {
       AtkObject* object = ATK_OBJECT(g_object_new(type, nullptr));
       NodeOf(object)->window = w.get();
       NodeOf(object)->node = n;
-      atk_object_set_role(object, RoleOf(tree.Role(n)));
+      // A status heard whenever it is set is a notification to AT-SPI:
+      // readers speak one as it shows, where a label's new name is
+      // heard only when it has the focus.
+      const bool status = tree.Role(n) == AccessibleRole::Label && tree.Announced(n);
+      atk_object_set_role(object, status ? ATK_ROLE_NOTIFICATION : RoleOf(tree.Role(n)));
       atk_object_set_name(object, tree.Name(n).c_str());
       if (!tree.Description(n).empty()) {
         atk_object_set_description(object, tree.Description(n).c_str());
@@ -247,8 +251,11 @@ class Bridge final : public AccessibleBridge {
       if (change == AccessibleTree::Change::Name) {
         atk_object_set_name(object, tree.Name(node).c_str());
       } else {
-        // Heard again: the same name, announced as a change once more.
+        // Heard again: the name announced as a change once more, and the
+        // notification shown anew.
         g_object_notify(G_OBJECT(object), "accessible-name");
+        atk_object_notify_state_change(object, ATK_STATE_SHOWING, FALSE);
+        atk_object_notify_state_change(object, ATK_STATE_SHOWING, TRUE);
       }
     }
   }
