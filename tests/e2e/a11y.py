@@ -11,8 +11,10 @@ no key is used. Debian's python3 runs this, which has pyatspi.
 
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -329,8 +331,8 @@ class OrcaSession(Session):
     def before(self):
         d = self.desktop
         home = os.path.join(self.artifacts, "orca-home")
-        run = os.path.join(home, "run")
-        os.makedirs(run, mode=0o700, exist_ok=True)
+        os.makedirs(home, exist_ok=True)
+        run = self.runtime
         with open(os.path.join(home, ".libao"), "w") as f:
             f.write("default_driver=null\n")
         conf = os.path.join(home, "speech-dispatcher")
@@ -349,6 +351,22 @@ class OrcaSession(Session):
         d.spawn(["/usr/bin/python3", "-c", ORCA_LINE_BUFFERED, self.log], "orca", env=env)
         check(wait_for(lambda: "Screen reader on." in self.said(), 30),
               "Orca did not start: %r" % self.said())
+
+    def __enter__(self):
+        # Short: speech-dispatcher's socket goes in it, and a socket's path
+        # holds at most 107 bytes.
+        self.runtime = tempfile.mkdtemp(prefix="a11y-")
+        try:
+            return super().__enter__()
+        except BaseException:
+            shutil.rmtree(self.runtime, ignore_errors=True)
+            raise
+
+    def __exit__(self, *exc):
+        try:
+            return super().__exit__(*exc)
+        finally:
+            shutil.rmtree(self.runtime, ignore_errors=True)
 
     def said(self):
         try:
