@@ -18,6 +18,13 @@ TEST_PACKAGES=(xvfb xauth openbox xdotool wmctrl imagemagick x11-utils python3
   strace fonts-dejavu-extra)
 # The desktop's scaling on the test screens: the Xft.dpi resource, set with xrdb.
 TEST_PACKAGES+=(x11-xserver-utils)
+# Accessibility: ATK and the atk-bridge, which the programs' ATK module links.
+BUILD_PACKAGES+=(libatk1.0-dev libatk-bridge2.0-dev)
+# The accessibility tests: the accessibility bus and registry, pyatspi to read
+# and press through the tree, a private session bus, dbus-send to switch it on.
+TEST_PACKAGES+=(at-spi2-core python3-pyatspi dbus dbus-x11)
+# Orca says the verdicts in a test, into speech-dispatcher's dummy output.
+TEST_PACKAGES+=(orca speech-dispatcher)
 # Desktop integration: the menu icons are rendered at build time; the package
 # is made by CPack with dpkg-shlibdeps and dpkg-buildflags (tools/package.sh);
 # the tests validate its parts, lint it and install it. The window icons are

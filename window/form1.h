@@ -111,6 +111,7 @@ class TForm1 : public widgets::Form {
   void PlaceControls();
   void CreateControls();
   void ScaleChanged() override;
+  void DescribeAccessible(widgets::AccessibleTree& tree) override;  // form1_accessibility.cpp
   void BindHandlers();
   // What every new task shows: an empty verdict, the line, both counters.
   void ShowNewTask();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "accessible.h"
 #include "error_box.h"
 #include "fonts.h"
 #include "native.h"
@@ -67,6 +68,7 @@ bool Application::Initialize(const char* program) {
 
 int Application::Run() {
   Fl::run();
+  accessible::Shutdown();
   return 0;
 }
 
@@ -87,7 +89,9 @@ void Application::ShowError(const std::string& message) {
   x11::SetInitialAbove(fl_xid(&box));
   if (main != nullptr) x11::SetTransientFor(fl_xid(&box), fl_xid(main));
   XFlush(fl_display);
+  accessible::ErrorBoxShown(box);
   while (box.shown()) Fl::wait();
+  accessible::ErrorBoxHidden(box);
   if (was_on_top) owner->SetStayOnTop(true);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "accessible.h"
 #include "application.h"
 #include "native.h"
 #include "resources.h"
@@ -69,6 +70,7 @@ Form::Form(int client_width, int client_height, const std::string& caption)
 }
 
 Form::~Form() {
+  accessible::FormClosing(*this);
   if (impl_->shown()) impl_->hide();
   DestroyChildren();
 }
@@ -190,6 +192,15 @@ void Form::Impl::draw() {
     repaint_log->push_back(Rect{0, 0, w(), h()});
   }
   Fl_Double_Window::draw();
+}
+
+void Form::Impl::flush() {
+  Fl_Double_Window::flush();
+  // Screen readers are served once the pupil has the window.
+  if (!first_frame_shown) {
+    first_frame_shown = true;
+    accessible::FirstFrameShown(owner);
+  }
 }
 
 }  // namespace widgets

@@ -65,6 +65,7 @@ struct Form::Impl : Fl_Double_Window {
   Impl(Form& owner, int client_width, int client_height);
   int handle(int event) override;
   void draw() override;
+  void flush() override;
   // Draws the whole first frame once before the window is mapped: the
   // fonts opened and the picture decoded while the window manager works.
   void DrawAhead();
@@ -74,6 +75,7 @@ struct Form::Impl : Fl_Double_Window {
   Container::Impl container;
   std::string class_name;
   bool drawn_ahead = false;
+  bool first_frame_shown = false;
   // Where set, every rectangle the back end marks for repainting on the
   // shown window is added to it, and the whole client area for a draw of
   // all of it (the window tests read what a press repaints).
