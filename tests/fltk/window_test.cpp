@@ -1,5 +1,6 @@
 // The main window in process, with the real fonts: layout to the pixel, the
 // start state, every command, the verdict's colours and the error box.
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,6 +190,81 @@ TEST_F(LongAnswer, ErrorBoxFitsTheScreenAndCanBeAnswered) {
         });
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(f.StayOnTop());
+  }
+}
+
+// Pointer events as the X server hands them to the program.
+XEvent PointerEvent(int type, const widgets::Form& form, int x, int y, unsigned state, Time time) {
+  const Fl_Window& window = View(form);
+  XEvent e{};
+  e.type = type;
+  e.xbutton.display = fl_display;
+  e.xbutton.window = fl_xid(&window);
+  e.xbutton.root = RootWindow(fl_display, fl_screen);
+  e.xbutton.time = time;
+  e.xbutton.x = x;
+  e.xbutton.y = y;
+  e.xbutton.x_root = window.x() + x;
+  e.xbutton.y_root = window.y() + y;
+  e.xbutton.state = state;
+  e.xbutton.button = Button1;
+  e.xbutton.same_screen = True;
+  return e;
+}
+
+// A window manager that holds the pointer on a press (openbox raises the
+// window it lands on) hands a tap's buttons on after the pointer has moved
+// on: at the new place, with the motion there after them. The taps still
+// belong to the key where they were made; a press on one key and a release
+// on another after a motion there is still no click.
+TEST_P(MainWindow, ATapBelongsToTheKeyWhereItWasMade) {
+  struct Row {
+    const char* name;
+    int taps;
+    bool dragged;  // pressed on "1", moved to "2" and released there
+    const char* caption;
+  };
+  const Row rows[] = {
+      {"one tap, then a jump to Далее", 1, false, "1"},
+      {"three taps, then a jump to Далее", 3, false, "111"},
+      {"a press on 1 released on 2", 1, true, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+    window::TForm1& f = t.form;
+    ShowPending(f);
+    int kx = 0, ky = 0, ox = 0, oy = 0, nx = 0, ny = 0;
+    Centre(*f.SpeedButton33, kx, ky);  // "1"
+    Centre(*f.SpeedButton34, ox, oy);  // "2"
+    Centre(*f.Btn_dal, nx, ny);
+    std::vector<XEvent> events;
+    Time time = 1000;
+    events.push_back(PointerEvent(MotionNotify, f, kx, ky, 0, ++time));
+    if (row.dragged) {
+      events.push_back(PointerEvent(ButtonPress, f, kx, ky, 0, ++time));
+      events.push_back(PointerEvent(MotionNotify, f, ox, oy, Button1Mask, ++time));
+      events.push_back(PointerEvent(ButtonRelease, f, ox, oy, Button1Mask, ++time));
+    } else {
+      for (int i = 0; i < row.taps; ++i) {
+        // Far apart in time: no double clicks.
+        time += 1000;
+        events.push_back(PointerEvent(ButtonPress, f, nx, ny, 0, time));
+        events.push_back(PointerEvent(ButtonRelease, f, nx, ny, Button1Mask, time));
+      }
+      events.push_back(PointerEvent(MotionNotify, f, nx, ny, 0, ++time));
+    }
+    // Put back in front of the queue, so last first.
+    for (auto e = events.rbegin(); e != events.rend(); ++e) XPutBackEvent(fl_display, &*e);
+    const int boxes = WithNativeErrorBoxes(
+        [] {
+          for (int i = 0; i < 100 && XQLength(fl_display) > 0; ++i) Fl::wait(0);
+        },
+        [](widgets::ErrorBox&) {});
+    EXPECT_EQ(XQLength(fl_display), 0);
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(f.Lbl_ch5->model().Caption(), row.caption);
+    EXPECT_EQ(t.drill.TaskCount(), 1);  // "Далее" was not pressed
   }
 }
 
