@@ -1,6 +1,5 @@
 // The main window in process, with the real fonts: layout to the pixel, the
 // start state, every command, the verdict's colours and the error box.
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +265,74 @@ TEST_P(MainWindow, ATapBelongsToTheKeyWhereItWasMade) {
     EXPECT_EQ(f.Lbl_ch5->model().Caption(), row.caption);
     EXPECT_EQ(t.drill.TaskCount(), 1);  // "Далее" was not pressed
   }
+}
+
+// Where the server has a window's client area.
+void ServerOrigin(const Fl_Window& window, int& x, int& y) {
+  Window child = 0;
+  XTranslateCoordinates(fl_display, fl_xid(&window), RootWindow(fl_display, fl_screen), 0, 0, &x,
+                        &y, &child);
+}
+
+// Some window managers move a window without telling the program (weston's
+// XWayland sends no ConfigureNotify for it): the box goes where the server
+// has the window, and carries the program's icon.
+TEST_P(MainWindow, ErrorBoxIsCentredOnWhereTheServerHasTheWindow) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  ShowPending(f);
+  XMoveWindow(fl_display, fl_xid(&View(f)), 40, 70);
+  XSync(fl_display, False);  // the program hears of the move only later
+  const int boxes = WithNativeErrorBoxes(
+      [&] { Press(f, *f.SpeedButton38); },
+      [&](widgets::ErrorBox& box) {
+        XSync(fl_display, False);
+        int mx = 0, my = 0, bx = 0, by = 0;
+        ServerOrigin(View(f), mx, my);
+        ServerOrigin(box, bx, by);
+        EXPECT_EQ(mx, 40);
+        EXPECT_EQ(my, 70);
+        EXPECT_EQ(bx, mx + (View(f).w() - box.w()) / 2);
+        EXPECT_EQ(by, my + (View(f).h() - box.h()) / 2);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, rest = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(fl_display, fl_xid(&box), XInternAtom(fl_display, "_NET_WM_ICON", False),
+                           0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &rest, &data);
+        EXPECT_EQ(format, 32);
+        EXPECT_GT(count, 16u * 16u);  // at least the smallest picture
+        if (data != nullptr) XFree(data);
+      });
+  EXPECT_EQ(boxes, 1);
+}
+
+// A window manager may size the window anew (icewm obeys another client's
+// request): the window asks for its design size back, and the controls keep
+// their places meanwhile.
+TEST_P(MainWindow, AWindowSizedAnewGoesBackToItsDesignSize) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  ShowPending(f);
+  const widgets::Rect key = OnScreen(*f.SpeedButton33);
+  XResizeWindow(fl_display, fl_xid(&View(f)), 1000, 500);
+  XSync(fl_display, False);
+  bool grown = false;
+  for (int i = 0; i < 100; ++i) {
+    Fl::wait(0.01);
+    grown = grown || View(f).w() == 1000;
+    if (grown && View(f).w() == window::kClientWidth) break;
+  }
+  EXPECT_TRUE(grown) << "the window never took the new size";
+  EXPECT_EQ(View(f).w(), window::kClientWidth);
+  EXPECT_EQ(View(f).h(), window::kClientHeight);
+  XWindowAttributes a{};
+  XGetWindowAttributes(fl_display, fl_xid(&View(f)), &a);
+  EXPECT_EQ(a.width, window::kClientWidth);
+  EXPECT_EQ(a.height, window::kClientHeight);
+  const widgets::Rect after = OnScreen(*f.SpeedButton33);
+  EXPECT_EQ(after.left, key.left);
+  EXPECT_EQ(after.top, key.top);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
