@@ -118,6 +118,149 @@ TEST_F(LongAnswer, ErrorBoxLinesFitItsTextArea) {
   }
 }
 
+// Pointer events as the X server hands them to the program.
+XEvent PointerEvent(int type, const widgets::Form& form, int x, int y, unsigned state, Time time) {
+  const Fl_Window& window = View(form);
+  XEvent e{};
+  e.type = type;
+  e.xbutton.display = fl_display;
+  e.xbutton.window = fl_xid(&window);
+  e.xbutton.root = RootWindow(fl_display, fl_screen);
+  e.xbutton.time = time;
+  e.xbutton.x = x;
+  e.xbutton.y = y;
+  e.xbutton.x_root = window.x() + x;
+  e.xbutton.y_root = window.y() + y;
+  e.xbutton.state = state;
+  e.xbutton.button = Button1;
+  e.xbutton.same_screen = True;
+  return e;
+}
+
+// A window manager that holds the pointer on a press (openbox raises the
+// window it lands on) hands a tap's buttons on after the pointer has moved
+// on: at the new place, with the motion there after them. The taps still
+// belong to the key where they were made; a press on one key and a release
+// on another after a motion there is still no click.
+TEST_P(MainWindow, ATapBelongsToTheKeyWhereItWasMade) {
+  struct Row {
+    const char* name;
+    int taps;
+    bool dragged;  // pressed on "1", moved to "2" and released there
+    const char* caption;
+  };
+  const Row rows[] = {
+      {"one tap, then a jump to Далее", 1, false, "1"},
+      {"three taps, then a jump to Далее", 3, false, "111"},
+      {"a press on 1 released on 2", 1, true, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+    window::TForm1& f = t.form;
+    ShowPending(f);
+    int kx = 0, ky = 0, ox = 0, oy = 0, nx = 0, ny = 0;
+    Centre(*f.SpeedButton33, kx, ky);  // "1"
+    Centre(*f.SpeedButton34, ox, oy);  // "2"
+    Centre(*f.Btn_dal, nx, ny);
+    std::vector<XEvent> events;
+    Time time = 1000;
+    events.push_back(PointerEvent(MotionNotify, f, kx, ky, 0, ++time));
+    if (row.dragged) {
+      events.push_back(PointerEvent(ButtonPress, f, kx, ky, 0, ++time));
+      events.push_back(PointerEvent(MotionNotify, f, ox, oy, Button1Mask, ++time));
+      events.push_back(PointerEvent(ButtonRelease, f, ox, oy, Button1Mask, ++time));
+    } else {
+      for (int i = 0; i < row.taps; ++i) {
+        // Far apart in time: no double clicks.
+        time += 1000;
+        events.push_back(PointerEvent(ButtonPress, f, nx, ny, 0, time));
+        events.push_back(PointerEvent(ButtonRelease, f, nx, ny, Button1Mask, time));
+      }
+      events.push_back(PointerEvent(MotionNotify, f, nx, ny, 0, ++time));
+    }
+    // Put back in front of the queue, so last first.
+    for (auto e = events.rbegin(); e != events.rend(); ++e) XPutBackEvent(fl_display, &*e);
+    const int boxes = WithNativeErrorBoxes(
+        [] {
+          for (int i = 0; i < 100 && XQLength(fl_display) > 0; ++i) Fl::wait(0);
+        },
+        [](widgets::ErrorBox&) {});
+    EXPECT_EQ(XQLength(fl_display), 0);
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(f.Lbl_ch5->model().Caption(), row.caption);
+    EXPECT_EQ(t.drill.TaskCount(), 1);  // "Далее" was not pressed
+  }
+}
+
+// Where the server has a window's client area.
+void ServerOrigin(const Fl_Window& window, int& x, int& y) {
+  Window child = 0;
+  XTranslateCoordinates(fl_display, fl_xid(&window), RootWindow(fl_display, fl_screen), 0, 0, &x,
+                        &y, &child);
+}
+
+// Some window managers move a window without telling the program (weston's
+// XWayland sends no ConfigureNotify for it): the box goes where the server
+// has the window, and carries the program's icon.
+TEST_P(MainWindow, ErrorBoxIsCentredOnWhereTheServerHasTheWindow) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  ShowPending(f);
+  XMoveWindow(fl_display, fl_xid(&View(f)), 40, 70);
+  XSync(fl_display, False);  // the program hears of the move only later
+  const int boxes = WithNativeErrorBoxes(
+      [&] { Press(f, *f.SpeedButton38); },
+      [&](widgets::ErrorBox& box) {
+        XSync(fl_display, False);
+        int mx = 0, my = 0, bx = 0, by = 0;
+        ServerOrigin(View(f), mx, my);
+        ServerOrigin(box, bx, by);
+        EXPECT_EQ(mx, 40);
+        EXPECT_EQ(my, 70);
+        EXPECT_EQ(bx, mx + (View(f).w() - box.w()) / 2);
+        EXPECT_EQ(by, my + (View(f).h() - box.h()) / 2);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, rest = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(fl_display, fl_xid(&box), XInternAtom(fl_display, "_NET_WM_ICON", False),
+                           0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &rest, &data);
+        EXPECT_EQ(format, 32);
+        EXPECT_GT(count, 16u * 16u);  // at least the smallest picture
+        if (data != nullptr) XFree(data);
+      });
+  EXPECT_EQ(boxes, 1);
+}
+
+// A window manager may size the window anew (icewm obeys another client's
+// request): the window asks for its design size back, and the controls keep
+// their places meanwhile.
+TEST_P(MainWindow, AWindowSizedAnewGoesBackToItsDesignSize) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  ShowPending(f);
+  const widgets::Rect key = OnScreen(*f.SpeedButton33);
+  XResizeWindow(fl_display, fl_xid(&View(f)), 1000, 500);
+  XSync(fl_display, False);
+  bool grown = false;
+  for (int i = 0; i < 100; ++i) {
+    Fl::wait(0.01);
+    grown = grown || View(f).w() == 1000;
+    if (grown && View(f).w() == window::kClientWidth) break;
+  }
+  EXPECT_TRUE(grown) << "the window never took the new size";
+  EXPECT_EQ(View(f).w(), window::kClientWidth);
+  EXPECT_EQ(View(f).h(), window::kClientHeight);
+  XWindowAttributes a{};
+  XGetWindowAttributes(fl_display, fl_xid(&View(f)), &a);
+  EXPECT_EQ(a.width, window::kClientWidth);
+  EXPECT_EQ(a.height, window::kClientHeight);
+  const widgets::Rect after = OnScreen(*f.SpeedButton33);
+  EXPECT_EQ(after.left, key.left);
+  EXPECT_EQ(after.top, key.top);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
                          ::testing::Values(Operation::Addition, Operation::Subtraction),
                          [](const auto& info) { return Name(info.param); });

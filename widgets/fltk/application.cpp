@@ -79,8 +79,13 @@ void Application::ShowError(const std::string& message) {
   if (was_on_top) owner->SetStayOnTop(false);
   Fl_Window* main = owner != nullptr && owner->Shown() ? &owner->impl() : nullptr;
   if (main != nullptr) {
-    box.position(main->x() + (main->w() - box.w()) / 2, main->y() + (main->h() - box.h()) / 2);
+    // Where the server has the window now: not every window manager tells
+    // the program when it moves it.
+    int x = 0, y = 0;
+    x11::ClientOrigin(fl_xid(main), x, y);
+    box.position(x + (main->w() - box.w()) / 2, y + (main->h() - box.h()) / 2);
   }
+  x11::SetProgramIcons(box);
   // As for the main window: the dialog frame, the owner and the place above
   // every other window (another copy's main window too) follow the map in
   // the same batch of requests.

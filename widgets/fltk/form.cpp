@@ -1,5 +1,5 @@
 // The main form on X11: size hints, frame and stacking requests, centring by
-// the outer size the window manager tells before the window is mapped.
+// the outer size the window manager tells, as its answers come.
 #include <FL/Fl.H>
 #include <FL/Fl_Device.H>
 #include <FL/Fl_RGB_Image.H>
@@ -7,15 +7,12 @@
 #include <FL/x.H>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "accessible.h"
 #include "application.h"
 #include "native.h"
-#include "resources.h"
 #include "x11_window.h"
 
 namespace widgets {
@@ -39,24 +36,17 @@ Scale FormScale(int client_width, int client_height) {
                   });
 }
 
-// FLTK copies the pictures it is given.
-void SetIcons(Fl_Window& win) {
-  const IconList list = WindowIcons();
-  std::vector<std::vector<unsigned char>> rgba(list.count);
-  std::vector<std::unique_ptr<Fl_RGB_Image>> images;
-  std::vector<const Fl_RGB_Image*> pointers;
-  for (std::size_t i = 0; i < list.count; ++i) {
-    const IconPicture& p = list.pictures[i];
-    for (int k = 0; k < p.size * p.size; ++k) {
-      const std::uint32_t argb = p.argb[k];
-      rgba[i].insert(rgba[i].end(),
-                     {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
-                      static_cast<unsigned char>(argb), static_cast<unsigned char>(argb >> 24)});
-    }
-    images.push_back(std::make_unique<Fl_RGB_Image>(rgba[i].data(), p.size, p.size, 4));
-    pointers.push_back(images.back().get());
-  }
-  win.icons(pointers.data(), static_cast<int>(pointers.size()));
+// The window manager's news about a shown form: the frame it gave, and a
+// state that would size the window anew. A form already gone is not asked
+// about: FLTK no longer knows its window.
+int FollowTheWindowManager(void* native, void*) {
+  const XEvent& e = *static_cast<const XEvent*>(native);
+  if (e.type != PropertyNotify) return 0;
+  auto* form = dynamic_cast<Form::Impl*>(fl_find(e.xproperty.window));
+  if (form == nullptr || !form->shown()) return 0;
+  if (e.xproperty.atom == x11::FrameExtentsAtom()) form->FrameKnown();
+  if (e.xproperty.atom == x11::WindowStateAtom()) x11::RefuseSizeStates(e.xproperty.window);
+  return 0;
 }
 
 }  // namespace
@@ -67,17 +57,28 @@ Form::Form(int client_width, int client_height, const std::string& caption)
       impl_(std::make_unique<Impl>(*this, ScaleValue(client_width, scale_),
                                    ScaleValue(client_height, scale_))) {
   SetContainerImpl(&impl_->container);
+  // The frame the window manager will give is asked for now, so that its
+  // answer is in by the time the window is shown.
+  if (x11::WindowManagerRunning()) {
+    impl_->frame_probe = x11::RequestFrameExtents(impl_->w(), impl_->h());
+  }
 }
 
 Form::~Form() {
   accessible::FormClosing(*this);
   if (impl_->shown()) impl_->hide();
+  x11::DestroyWindow(impl_->frame_probe);
   DestroyChildren();
 }
 
 Form::Impl::Impl(Form& owner, int client_width, int client_height)
-    : Fl_Double_Window(client_width, client_height), owner(owner) {
+    : Fl_Double_Window(client_width, client_height),
+      owner(owner),
+      design_width(client_width),
+      design_height(client_height) {
   end();
+  // The controls keep their design places whatever size the window is given.
+  resizable(nullptr);
   container.group = this;
   label(owner.Caption().c_str());
   color(FL_WHITE);
@@ -100,26 +101,27 @@ void Form::ShowCentred() {
   // (_NET_WM_ICON), so that a panel at any density picks a sharp one.
   win.class_name = Application::Instance().ProgramName();
   win.xclass(win.class_name.c_str());
-  SetIcons(win);
+  x11::SetProgramIcons(win);
   // Taskbars that label an entry by its icon name show the application title.
   win.iconlabel(Application::Instance().Title().c_str());
+  static const bool follow = (Fl::add_system_handler(FollowTheWindowManager, nullptr), true);
+  (void)follow;
 
+  win.DrawAhead();
+  // Centred by its outer size where the window manager has told the frame
+  // by now; otherwise the client area is centred and the frame moved once
+  // the manager sets it (FrameKnown), or never, if it never does.
+  int l = 0, r = 0, t = 0, b = 0;
+  const bool known = win.frame_probe != 0 && x11::FrameExtents(win.frame_probe, l, r, t, b);
+  x11::DestroyWindow(win.frame_probe);
+  win.frame_probe = 0;
+  win.frame_settled = known || !x11::WindowManagerRunning();
   int desktop_w = 0, desktop_h = 0;
   x11::DesktopSize(desktop_w, desktop_h);
-  // The window goes on the screen already centred by its outer size: the
-  // window manager tells the frame it will give before the window is mapped.
-  // A manager that cannot tell gets the client area centred first and the
-  // frame moved once it is known.
-  int l = 0, r = 0, t = 0, b = 0;
-  x11::FrameHints hints;
-  hints.width = win.w();
-  hints.height = win.h();
-  const bool managed = x11::WindowManagerRunning();
-  const auto prepare = [&win] { win.DrawAhead(); };
-  const bool known = managed && x11::FrameExtentsBeforeMapping(hints, 1000, l, r, t, b, prepare);
-  prepare();
   // The window's gravity is static: the position is the client area's.
-  win.position(Centre(desktop_w, win.w() + l + r) + l, Centre(desktop_h, win.h() + t + b) + t);
+  win.placed_x = Centre(desktop_w, win.w() + l + r) + l;
+  win.placed_y = Centre(desktop_h, win.h() + t + b) + t;
+  win.position(win.placed_x, win.placed_y);
   win.force_position(1);
 
   // A double window has no background for the server to fill at the map:
@@ -132,21 +134,33 @@ void Form::ShowCentred() {
   x11::SetInitialAbove(xid);
   x11::SetUtf8Name(xid, caption_.c_str());
   XFlush(fl_display);
+}
 
-  if (known || !managed) return;
-  // The window manager sets the extents once it has framed the window; the
-  // loop keeps painting meanwhile, so the first frame is not held up. No
-  // extents in time: the client area stays centred rather than guessing.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
-  bool framed = false;
-  while (!(framed = x11::FrameExtents(xid, l, r, t, b)) &&
-         std::chrono::steady_clock::now() < deadline) {
-    Fl::wait(0.005);
+void Form::Impl::FrameKnown() {
+  if (frame_settled) return;
+  int l = 0, r = 0, t = 0, b = 0;
+  const Window xid = fl_xid(this);
+  if (!x11::FrameExtents(xid, l, r, t, b)) return;
+  frame_settled = true;
+  // Left where it is if the pupil has moved it meanwhile: framing it moves
+  // the client area by less than the frame's size.
+  int cx = 0, cy = 0;
+  x11::ClientOrigin(xid, cx, cy);
+  if (std::abs(cx - placed_x) > l + r || std::abs(cy - placed_y) > t + b) return;
+  int desktop_w = 0, desktop_h = 0;
+  x11::DesktopSize(desktop_w, desktop_h);
+  x11::MoveFrame(xid, Centre(desktop_w, w() + l + r), Centre(desktop_h, h() + t + b), w(), h());
+}
+
+void Form::Impl::resize(int x, int y, int width, int height) {
+  const bool new_size = width != w() || height != h();
+  Fl_Double_Window::resize(x, y, width, height);
+  // A window manager that forced another size is asked for the design
+  // size back; one that refuses keeps the window as it is, painted whole.
+  if (shown() && new_size && (width != design_width || height != design_height)) {
+    XResizeWindow(fl_display, fl_xid(this), static_cast<unsigned>(design_width),
+                  static_cast<unsigned>(design_height));
   }
-  if (!framed) return;
-  const int frame_x = Centre(desktop_w, win.w() + l + r);
-  const int frame_y = Centre(desktop_h, win.h() + t + b);
-  x11::MoveFrame(xid, frame_x, frame_y);
 }
 
 bool Form::Shown() const {

@@ -66,14 +66,22 @@ struct Form::Impl : Fl_Double_Window {
   int handle(int event) override;
   void draw() override;
   void flush() override;
+  void resize(int x, int y, int width, int height) override;
   // Draws the whole first frame once before the window is mapped: the
   // fonts opened and the picture decoded while the window manager works.
   void DrawAhead();
+  // The window manager has set the frame's extents: the frame is centred,
+  // once, unless the pupil has moved the window.
+  void FrameKnown();
   using Fl_Window::force_position;
 
   Form& owner;
   Container::Impl container;
   std::string class_name;
+  int design_width, design_height;
+  unsigned long frame_probe = 0;   // asks the window manager for the frame
+  bool frame_settled = false;      // centred by the frame, or left alone
+  int placed_x = 0, placed_y = 0;  // where the client area was put
   bool drawn_ahead = false;
   bool first_frame_shown = false;
   // Where set, every rectangle the back end marks for repainting on the

@@ -2,6 +2,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include "error_box.h"
 #include "fonts.h"
@@ -9,6 +10,56 @@
 #include "x11_view.h"
 
 namespace widgets {
+
+namespace {
+
+// Where the pointer is in one window, as its motion and crossing events
+// report it.
+struct PointerTrack {
+  Window window = 0;
+  int x = 0, y = 0, x_root = 0, y_root = 0;
+};
+PointerTrack g_pointer;
+
+// A press and a release take the place where the pointer was made to go by
+// the motion before them. A window manager that holds the pointer on a press
+// (to raise the window it lands on) hands the program the buttons after the
+// pointer has already moved on: a tap whose pointer then jumps to another
+// key comes with that key's place, though the motion there comes only
+// after it. FLTK then dispatches the buttons by the place given here.
+int PlaceButtonsWhereMade(void* native, void*) {
+  XEvent& e = *static_cast<XEvent*>(native);
+  switch (e.type) {
+    case MotionNotify:
+      g_pointer = {e.xmotion.window, e.xmotion.x, e.xmotion.y, e.xmotion.x_root, e.xmotion.y_root};
+      break;
+    case EnterNotify:
+    case LeaveNotify:
+      // A grab's crossings report the pointer as it is by then.
+      if (e.xcrossing.mode == NotifyNormal) {
+        g_pointer = {e.xcrossing.window, e.xcrossing.x, e.xcrossing.y, e.xcrossing.x_root,
+                     e.xcrossing.y_root};
+      }
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      if (g_pointer.window == e.xbutton.window) {
+        e.xbutton.x = g_pointer.x;
+        e.xbutton.y = g_pointer.y;
+        e.xbutton.x_root = g_pointer.x_root;
+        e.xbutton.y_root = g_pointer.y_root;
+      } else {
+        g_pointer = {e.xbutton.window, e.xbutton.x, e.xbutton.y, e.xbutton.x_root,
+                     e.xbutton.y_root};
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
 
 ButtonView::ButtonView(Rect bounds, FontSpec font, const std::string& caption,
                        std::function<void()> on_click)
@@ -19,6 +70,8 @@ ButtonView::ButtonView(Rect bounds, FontSpec font, const std::string& caption,
   PlaceInParent(*this, bounds);
   box(FL_NO_BOX);
   clear_visible_focus();
+  static const bool placed = (Fl::add_system_handler(PlaceButtonsWhereMade, nullptr), true);
+  (void)placed;
 }
 
 PushButton::PushButton(Container& parent, Rect bounds, FontSpec font, const std::string& caption)

@@ -2,14 +2,18 @@
 #include "x11_window.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <poll.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include "resources.h"
 
 namespace widgets {
 namespace x11 {
@@ -29,6 +33,9 @@ enum AtomId {
   kNetMoveResizeWindow,
   kNetSupportingWmCheck,
   kNetSupported,
+  kNetWmStateMaximizedVert,
+  kNetWmStateMaximizedHorz,
+  kNetWmStateFullscreen,
   kAtomCount
 };
 const char* kAtomNames[kAtomCount] = {"_NET_WM_STATE",
@@ -41,7 +48,10 @@ const char* kAtomNames[kAtomCount] = {"_NET_WM_STATE",
                                       "_NET_REQUEST_FRAME_EXTENTS",
                                       "_NET_MOVERESIZE_WINDOW",
                                       "_NET_SUPPORTING_WM_CHECK",
-                                      "_NET_SUPPORTED"};
+                                      "_NET_SUPPORTED",
+                                      "_NET_WM_STATE_MAXIMIZED_VERT",
+                                      "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                      "_NET_WM_STATE_FULLSCREEN"};
 
 Atom g_atoms[kAtomCount];
 
@@ -65,22 +75,50 @@ void SetInitialAbove(unsigned long window) {
                   reinterpret_cast<const unsigned char*>(&above), 1);
 }
 
-void SetAbove(unsigned long window, bool on) {
-  if (fl_display == nullptr || window == 0) return;
-  const Atom state = Intern(kNetWmState);
-  const Atom above = Intern(kNetWmStateAbove);
+static void SendState(unsigned long window, long action, Atom first, Atom second) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
-  e.xclient.message_type = state;
+  e.xclient.message_type = Intern(kNetWmState);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
-  e.xclient.data.l[1] = static_cast<long>(above);
-  e.xclient.data.l[2] = 0;
+  e.xclient.data.l[0] = action;  // _NET_WM_STATE_REMOVE 0, _ADD 1
+  e.xclient.data.l[1] = static_cast<long>(first);
+  e.xclient.data.l[2] = static_cast<long>(second);
   e.xclient.data.l[3] = 1;  // from a normal application
   XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(fl_display);
+}
+
+void SetAbove(unsigned long window, bool on) {
+  if (fl_display == nullptr || window == 0) return;
+  SendState(window, on ? 1 : 0, Intern(kNetWmStateAbove), None);
+}
+
+void RefuseSizeStates(unsigned long window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(fl_display, window, Intern(kNetWmState), 0, 64, False, XA_ATOM, &type,
+                         &format, &count, &rest, &data) != Success) {
+    return;
+  }
+  bool maximised = false, full_screen = false;
+  if (type == XA_ATOM && format == 32) {
+    const long* v = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      const Atom a = static_cast<Atom>(v[i]);
+      maximised = maximised || a == Intern(kNetWmStateMaximizedVert) ||
+                  a == Intern(kNetWmStateMaximizedHorz);
+      full_screen = full_screen || a == Intern(kNetWmStateFullscreen);
+    }
+  }
+  if (data != nullptr) XFree(data);
+  if (maximised) {
+    SendState(window, 0, Intern(kNetWmStateMaximizedVert), Intern(kNetWmStateMaximizedHorz));
+  }
+  if (full_screen) SendState(window, 0, Intern(kNetWmStateFullscreen), None);
 }
 
 void SetDialogFrame(unsigned long window) {
@@ -129,19 +167,29 @@ bool FrameExtents(unsigned long window, int& left, int& right, int& top, int& bo
   return ok;
 }
 
-void MoveFrame(unsigned long window, int x, int y) {
+void ClientOrigin(unsigned long window, int& x, int& y) {
+  Window child = 0;
+  XTranslateCoordinates(fl_display, window, RootWindow(fl_display, fl_screen), 0, 0, &x, &y,
+                        &child);
+}
+
+void MoveFrame(unsigned long window, int x, int y, int width, int height) {
   if (fl_display == nullptr || window == 0) return;
   // North-west gravity names the frame's corner, whatever gravity the
-  // window's own hints carry.
-  constexpr long kNorthWest = 1, kSetX = 1L << 8, kSetY = 1L << 9, kFromApplication = 1L << 12;
+  // window's own hints carry. The size goes with it: a manager that is
+  // given only the corner may size the frame anew around the client.
+  constexpr long kNorthWest = 1, kSetX = 1L << 8, kSetY = 1L << 9, kSetWidth = 1L << 10,
+                 kSetHeight = 1L << 11, kFromApplication = 1L << 12;
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
   e.xclient.message_type = Intern(kNetMoveResizeWindow);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = kNorthWest | kSetX | kSetY | kFromApplication;
+  e.xclient.data.l[0] = kNorthWest | kSetX | kSetY | kSetWidth | kSetHeight | kFromApplication;
   e.xclient.data.l[1] = x;
   e.xclient.data.l[2] = y;
+  e.xclient.data.l[3] = width;
+  e.xclient.data.l[4] = height;
   XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(fl_display);
@@ -183,17 +231,6 @@ bool RootLongs(Atom property, Atom type, std::vector<long>& out) {
   return ok;
 }
 
-struct PropertyOf {
-  Window window;
-  Atom property;
-};
-
-Bool IsPropertyNotify(Display*, XEvent* e, XPointer arg) {
-  const auto* want = reinterpret_cast<const PropertyOf*>(arg);
-  return e->type == PropertyNotify && e->xproperty.window == want->window &&
-         e->xproperty.atom == want->property;
-}
-
 }  // namespace
 
 bool WindowManagerRunning() {
@@ -202,28 +239,20 @@ bool WindowManagerRunning() {
   return RootLongs(Intern(kNetSupportingWmCheck), XA_WINDOW, check) && check.size() == 1;
 }
 
-bool FrameExtentsBeforeMapping(const FrameHints& hints, int timeout_ms, int& left, int& right,
-                               int& top, int& bottom, const std::function<void()>& meanwhile) {
-  left = right = top = bottom = 0;
-  if (fl_display == nullptr) return false;
+unsigned long RequestFrameExtents(int width, int height) {
+  if (fl_display == nullptr) return 0;
   std::vector<long> supported;
-  if (!RootLongs(Intern(kNetSupported), XA_ATOM, supported)) {
-    return false;
-  }
+  if (!RootLongs(Intern(kNetSupported), XA_ATOM, supported)) return 0;
   const Atom request = Intern(kNetRequestFrameExtents);
   bool answers = false;
   for (long a : supported) answers = answers || static_cast<Atom>(a) == request;
-  if (!answers) return false;
-
+  if (!answers) return 0;
   // The frame depends on the decorations and the window type only, so an
   // unmapped stand-in with the same hints gets the frame the window will get.
-  XSetWindowAttributes attributes{};
-  attributes.event_mask = PropertyChangeMask;
-  const Window probe =
-      XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), 0, 0,
-                    static_cast<unsigned>(hints.width), static_cast<unsigned>(hints.height), 0,
-                    CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attributes);
-  if (hints.dialog_frame) SetDialogFrame(probe);
+  const Window probe = XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), 0, 0,
+                                     static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                     CopyFromParent, InputOutput, CopyFromParent, 0, nullptr);
+  SetDialogFrame(probe);
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = probe;
@@ -232,27 +261,39 @@ bool FrameExtentsBeforeMapping(const FrameHints& hints, int timeout_ms, int& lef
   XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(fl_display);
-  // The manager answers in a few milliseconds: time the program can use.
-  if (meanwhile) meanwhile();
+  return probe;
+}
 
-  PropertyOf want{probe, Intern(kNetFrameExtents)};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  bool got = false;
-  for (;;) {
-    XEvent event;
-    if (XCheckIfEvent(fl_display, &event, IsPropertyNotify, reinterpret_cast<XPointer>(&want))) {
-      got = FrameExtents(probe, left, right, top, bottom);
-      if (got) break;
-      continue;
+void DestroyWindow(unsigned long window) {
+  if (fl_display != nullptr && window != 0) XDestroyWindow(fl_display, window);
+}
+
+unsigned long FrameExtentsAtom() {
+  return Intern(kNetFrameExtents);
+}
+
+unsigned long WindowStateAtom() {
+  return Intern(kNetWmState);
+}
+
+// FLTK copies the pictures it is given.
+void SetProgramIcons(Fl_Window& window) {
+  const IconList list = WindowIcons();
+  std::vector<std::vector<unsigned char>> rgba(list.count);
+  std::vector<std::unique_ptr<Fl_RGB_Image>> images;
+  std::vector<const Fl_RGB_Image*> pointers;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    const IconPicture& p = list.pictures[i];
+    for (int k = 0; k < p.size * p.size; ++k) {
+      const std::uint32_t argb = p.argb[k];
+      rgba[i].insert(rgba[i].end(),
+                     {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
+                      static_cast<unsigned char>(argb), static_cast<unsigned char>(argb >> 24)});
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) break;
-    pollfd fd{ConnectionNumber(fl_display), POLLIN, 0};
-    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-    poll(&fd, 1, static_cast<int>(rest.count()) + 1);
+    images.push_back(std::make_unique<Fl_RGB_Image>(rgba[i].data(), p.size, p.size, 4));
+    pointers.push_back(images.back().get());
   }
-  XDestroyWindow(fl_display, probe);
-  return got;
+  window.icons(pointers.data(), static_cast<int>(pointers.size()));
 }
 
 }  // namespace x11
