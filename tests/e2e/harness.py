@@ -1,5 +1,6 @@
-"""A private X desktop for one end-to-end run: Xvfb on a free display, openbox,
-the program under test, and the command-line tools that look at and drive it.
+"""A private X desktop for one end-to-end run: Xvfb on a free display, a window
+manager (openbox unless FRACTIONS_E2E_WM names another), the program under
+test, and the command-line tools that look at and drive it.
 
 Everything started here dies with the test, also when CTest kills it.
 """
@@ -20,6 +21,23 @@ import time
 # the Wine prefix it runs in).
 SCALE = int(os.environ.get("FRACTIONS_E2E_SCALE", "1"))
 SCREEN_W, SCREEN_H = 1280 * SCALE, 1024 * SCALE
+# FRACTIONS_E2E_SCREEN=1920x1080 gives a screen of that size instead.
+if os.environ.get("FRACTIONS_E2E_SCREEN"):
+    SCREEN_W, SCREEN_H = map(int, os.environ["FRACTIONS_E2E_SCREEN"].split("x"))
+
+# The window managers a desktop can run: the command, and how the manager
+# names itself on its check window (_NET_SUPPORTING_WM_CHECK). "quiet" is the
+# tests' own (quiet_wm.cpp, its path in FRACTIONS_QUIET_WM): it announces the
+# frame extents but never sets them.
+WINDOW_MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], "Openbox"),
+    "xfwm4": (["xfwm4", "--compositor=off", "--sm-client-disable"], "Xfwm4"),
+    "metacity": (["metacity", "--sm-disable", "--no-composite"], "Metacity"),
+    "icewm": (["icewm"], "IceWM"),
+    "fluxbox": (["fluxbox"], "Fluxbox"),
+    "quiet": ([os.environ.get("FRACTIONS_QUIET_WM", "quiet_wm")], "quiet"),
+}
+WM = os.environ.get("FRACTIONS_E2E_WM", "openbox")
 
 # ImageMagick by full path: another `convert` may come first on PATH.
 IMPORT = "/usr/bin/import"
@@ -130,20 +148,26 @@ def describe_diff(d):
 
 
 class Desktop:
-    """Xvfb + openbox on a display of their own. Use as a context manager."""
+    """Xvfb + a window manager on a display of their own. Use as a context
+    manager. `wm` names one of WINDOW_MANAGERS; `wm_args` go to its command."""
 
-    TOOLS = ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo")
+    TOOLS = ("Xvfb", "xdotool", "wmctrl", "xprop", "xwininfo")
 
-    def __init__(self, artifacts, server_args=()):
+    def __init__(self, artifacts, server_args=(), wm=None, wm_args=()):
         self.artifacts = artifacts
         self.server_args = list(server_args)  # more Xvfb options
+        self.wm = wm or WM
+        check(self.wm in WINDOW_MANAGERS, "unknown window manager %r" % self.wm)
+        self.wm_argv = WINDOW_MANAGERS[self.wm][0] + list(wm_args)
+        # Only the tests' own manager leaves the frame extents unset.
+        self.sets_extents = self.wm != "quiet"
         os.makedirs(artifacts, exist_ok=True)
-        # openbox's settings and cache stay with the run, not in the user's home.
+        # The manager's settings and cache stay with the run, not in the user's home.
         self.home = os.path.join(artifacts, "home")
         os.makedirs(self.home, exist_ok=True)
         self.processes = []
         self.display = None
-        missing = [t for t in self.TOOLS if shutil.which(t) is None]
+        missing = [t for t in self.TOOLS + (self.wm_argv[0],) if shutil.which(t) is None]
         missing += [t for t in (IMPORT, CONVERT) if not os.access(t, os.X_OK)]
         if missing:
             raise Failure("missing tools: " + ", ".join(missing))
@@ -250,23 +274,49 @@ class Desktop:
                                   env=self.env(), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.PIPE)
             check(xrdb.returncode == 0, "xrdb failed: %s" % xrdb.stderr.decode("utf-8", "replace"))
-        self.openbox = self.spawn(["openbox", "--sm-disable"], "openbox")
+        if self.wm == "fluxbox":
+            # Its default style sets the background through fbsetbg, which
+            # finds no image tool and opens a message window about it.
+            os.makedirs(os.path.join(self.home, ".fluxbox"), exist_ok=True)
+            with open(os.path.join(self.home, ".fluxbox", "overlay"), "w") as f:
+                f.write("background: none\n")
+        # fluxbox and icewm keep their settings in $HOME; xfwm4 reads its
+        # own through xfconfd on a session bus, a private one here.
+        bus = self._start_bus() if self.wm == "xfwm4" else "disabled:"
+        self.wm_process = self.spawn(self.wm_argv, self.wm, env=self.env(
+            HOME=self.home, DBUS_SESSION_BUS_ADDRESS=bus, NO_AT_BRIDGE="1",
+            GSETTINGS_BACKEND="memory"))
+        wm_name = WINDOW_MANAGERS[self.wm][1]
 
         def wm_up():
             ids = re.findall(r"0x[0-9a-f]+", self.xprop_root("_NET_SUPPORTING_WM_CHECK"))
-            return (ids and "Openbox" in self.text_property(ids[0], "_NET_WM_NAME")
-                    or self.openbox.poll() is not None)
+            return (ids and self.text_property(ids[0], "_NET_WM_NAME").startswith(wm_name)
+                    or self.wm_process.poll() is not None)
         wait_for(wm_up, 30)
-        check(self.openbox.poll() is None and wm_up(),
-              "openbox did not come up on %s (status %s, Xvfb status %s): %s %s"
-              % (self.display, self.openbox.poll(), self.xvfb.poll(),
-                 self.output(self.openbox, "out")[-1000:], self.output(self.openbox, "err")[-1000:]))
+        check(self.wm_process.poll() is None and wm_up(),
+              "%s did not come up on %s (status %s, Xvfb status %s): %s %s"
+              % (self.wm, self.display, self.wm_process.poll(), self.xvfb.poll(),
+                 self.output(self.wm_process, "out")[-1000:],
+                 self.output(self.wm_process, "err")[-1000:]))
         # The first synthetic key of a server switches the keyboard the core
         # events come from; the server announces a new keymap and openbox
-        # drops and re-takes its key grabs, so a shortcut typed right then
-        # reaches the focused window instead. Spend that first key now, before
-        # any window of the program exists.
+        # (and other managers) drop and re-take their key grabs, so a
+        # shortcut typed right then reaches the focused window instead.
+        # Spend that first key now, before any window of the program exists.
         self.tool("xdotool", "key", "shift")
+
+    def _start_bus(self):
+        """A session bus of the desktop's own; returns its address."""
+        r, w = os.pipe()
+        self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w], "dbus",
+                   env=self.env(HOME=self.home), pass_fds=(w,))
+        os.close(w)
+        with os.fdopen(r, "rb") as f:
+            ready, _, _ = select.select([f], [], [], 10)
+            address = f.readline().decode().strip() if ready else ""
+        check(address, "the session bus did not start: %s" % self.output(
+            self.processes[-1], "err")[-1000:])
+        return address
 
     def close(self):
         for p in reversed(self.processes):
@@ -402,7 +452,8 @@ class Program:
                 return None
             for c in self.own_clients():
                 g = d.geometry(c)
-                if g and g["mapped"] and d.numbers(c, "_NET_FRAME_EXTENTS"):
+                if g and g["mapped"] and (not d.sets_extents
+                                          or d.numbers(c, "_NET_FRAME_EXTENTS")):
                     return c
             return None
         self.window = wait_for(framed, timeout)
