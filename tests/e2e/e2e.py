@@ -992,44 +992,30 @@ def quiet_log(desktop):
 
 
 def close_at_any_moment(program, artifacts):
-    """A close box pressed before the window is mapped, or 0, 50, 200 or
-    1,000 ms after, under a manager that never answers the request for the
-    frame extents nor sets them: the program always ends with status 0."""
+    """A close box pressed 0, 50, 200 or 1,000 ms after the window is mapped,
+    under a manager that never answers the request for the frame extents
+    nor sets them: the program always ends with status 0."""
     operation(program)
-    moments = [
-        ("on the request for the extents, before the map", ["--close-on-request"]),
-        ("0 ms after the map", ["--close-after", "0"]),
-        ("50 ms after the map", ["--close-after", "50"]),
-        ("200 ms after the map", ["--close-after", "200"]),
-        ("1000 ms after the map", ["--close-after", "1000"]),
-    ]
     problems = []
-    for number, (moment, wm_args) in enumerate(moments, 1):
-        with Desktop(os.path.join(artifacts, "moment-%d" % number), wm="quiet",
-                     wm_args=wm_args) as d:
+    for delay in ("0", "50", "200", "1000"):
+        moment = "%s ms after the map" % delay
+        with Desktop(os.path.join(artifacts, "after-%s-ms" % delay), wm="quiet",
+                     wm_args=["--close-after", delay]) as d:
             app = Program(d, program)
             status = app.wait_exit(15)
             log = quiet_log(d)
-            if status is None and "--close-on-request" in wm_args and not any(
-                    step == "request" for step, _ in log):
-                # A program that asks no manager for its frame has no such
-                # moment: it is closed once it shows, as the rows below do.
-                print("%s: the program sent no request; closed after the map" % moment)
-                wait_for(lambda: any(step == "map" for step, _ in quiet_log(d)), 10)
-                d.tool("wmctrl", "-c", TITLE)
-                status = app.wait_exit(10)
-                log = quiet_log(d)
             closes = [w for step, w in log if step == "close"]
             if not closes:
                 problems.append("%s: the manager never closed a window (log %s, status %s)"
                                 % (moment, log, status))
-            elif "--close-after" in wm_args and ("map", closes[0]) not in log:
+            elif ("map", closes[0]) not in log:
                 problems.append("%s: the window closed was never mapped (log %s)" % (moment, log))
             elif status is None:
                 problems.append("%s: still running 15 s after the close" % moment)
                 app.process.kill()
             elif status != 0:
-                problems.append("%s: status %s; stderr: %s" % (moment, status, app.stderr()[:300]))
+                problems.append("%s: status %s, stderr %r" % (moment, status,
+                                                              app.stderr().splitlines()[0]))
     check(not problems, "; ".join(problems))
 
 

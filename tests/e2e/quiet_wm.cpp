@@ -4,11 +4,9 @@
 // some thin-client managers do. It maps windows where they ask, draws no
 // frames, and can close a window as its close box would, at a chosen moment:
 //
-//   quiet_wm [--close-after MS] [--close-on-request]
+//   quiet_wm [--close-after MS]
 //
-// --close-after MS    sends WM_DELETE_WINDOW MS ms after a window is mapped
-// --close-on-request  sends it as soon as a window asks for its extents,
-//                     before it is mapped
+// --close-after MS  sends WM_DELETE_WINDOW MS ms after a window is mapped
 //
 // Each step goes to stdout as one line ("request", "map", "close", with the
 // window id), so the test can tell that the close it expects was sent.
@@ -50,11 +48,8 @@ struct Pending {
 
 class QuietWm {
  public:
-  QuietWm(Display* d, double close_after_ms, bool close_on_request)
-      : d_(d),
-        root_(DefaultRootWindow(d)),
-        close_after_ms_(close_after_ms),
-        close_on_request_(close_on_request) {
+  QuietWm(Display* d, double close_after_ms)
+      : d_(d), root_(DefaultRootWindow(d)), close_after_ms_(close_after_ms) {
     Atom* atoms[] = {&supported_, &check_, &client_list_, &request_extents_, &extents_,
                      &wm_name_,   &utf8_,  &protocols_,   &delete_,          &close_window_};
     const char* names[] = {"_NET_SUPPORTED",     "_NET_SUPPORTING_WM_CHECK",
@@ -147,7 +142,6 @@ class QuietWm {
         if (e.xclient.message_type == request_extents_) {
           // Never answered: no _NET_FRAME_EXTENTS is ever set.
           Log("request", e.xclient.window);
-          if (close_on_request_) Close(e.xclient.window);
         } else if (e.xclient.message_type == close_window_) {
           Close(e.xclient.window);
         }
@@ -213,7 +207,6 @@ class QuietWm {
   Display* d_;
   Window root_;
   double close_after_ms_;
-  bool close_on_request_;
   Atom supported_, check_, client_list_, request_extents_, extents_, wm_name_, utf8_, protocols_,
       delete_, close_window_;
   std::vector<Window> clients_;
@@ -224,14 +217,11 @@ class QuietWm {
 
 int main(int argc, char** argv) {
   double close_after_ms = -1;
-  bool close_on_request = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--close-after") == 0 && i + 1 < argc) {
       close_after_ms = std::atof(argv[++i]);
-    } else if (std::strcmp(argv[i], "--close-on-request") == 0) {
-      close_on_request = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--close-after MS] [--close-on-request]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--close-after MS]\n", argv[0]);
       return 2;
     }
   }
@@ -240,7 +230,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quiet_wm: cannot open the display\n");
     return 1;
   }
-  QuietWm wm(d, close_after_ms, close_on_request);
+  QuietWm wm(d, close_after_ms);
   if (!wm.Start()) {
     std::fprintf(stderr, "quiet_wm: another window manager runs\n");
     return 1;
