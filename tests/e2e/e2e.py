@@ -885,6 +885,11 @@ def painted_problem(app, design):
     return None
 
 
+def supports_above(desktop):
+    """weston, for one, ignores "above" and says so."""
+    return "_NET_WM_STATE_ABOVE" in (desktop.atoms("root", "_NET_SUPPORTED") or [])
+
+
 def wm_window(program, artifacts):
     """Under the desktop's window manager: centred by its outer size, on top,
     and after each resize, maximise and fullscreen command back at its design
@@ -971,13 +976,15 @@ def wm_error_box(program, artifacts):
             order = re.findall(r"0x[0-9a-f]+", d.xprop_root("_NET_CLIENT_LIST_STACKING"))
             return box in order and app.window in order and order.index(box) > order.index(
                 app.window)
-        if not wait_for(stacked_over_window, 10):
+        # A manager that keeps no stacking list (weston) leaves the order to
+        # the box being transient for the window.
+        if d.xprop_root("_NET_CLIENT_LIST_STACKING") and not wait_for(stacked_over_window, 10):
             problems.append("the box is stacked under the window: %s"
                             % d.xprop_root("_NET_CLIENT_LIST_STACKING"))
         click_ok(d, program, box)
         check(wait_for(lambda: box not in d.clients(), 10), "the error box is still open; %s"
               % ("; ".join(problems) or "no other problem"))
-        if not wait_for(lambda: has_above(d, app.window), 10):
+        if supports_above(d) and not wait_for(lambda: has_above(d, app.window), 10):
             problems.append("the main window did not go back above")
         check(not problems, "; ".join(problems))
         app.click(*CLOSE)

@@ -14,6 +14,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 # FRACTIONS_E2E_SCALE=2 gives a desktop at 200 %: a screen twice the size,
@@ -36,6 +37,12 @@ WINDOW_MANAGERS = {
     "icewm": (["icewm"], "IceWM"),
     "fluxbox": (["fluxbox"], "Fluxbox"),
     "quiet": ([os.environ.get("FRACTIONS_QUIET_WM", "quiet_wm")], "quiet"),
+    # Wayland's reference compositor in a window on the X server, with
+    # XWayland: the programs and the tools run on XWayland's display, and
+    # the pointer is moved there through XTest (weston's X11 back end takes
+    # the X server's pointer motion as relative, off by where it entered).
+    # The whole screen is weston's window on the X server.
+    "weston": (["weston", "--backend=x11-backend.so", "--xwayland", "--idle-time=0"], ""),
 }
 WM = os.environ.get("FRACTIONS_E2E_WM", "openbox")
 
@@ -159,8 +166,10 @@ class Desktop:
         self.wm = wm or WM
         check(self.wm in WINDOW_MANAGERS, "unknown window manager %r" % self.wm)
         self.wm_argv = WINDOW_MANAGERS[self.wm][0] + list(wm_args)
-        # Only the tests' own manager leaves the frame extents unset.
-        self.sets_extents = self.wm != "quiet"
+        # The tests' own manager and weston leave the frame extents unset.
+        self.sets_extents = self.wm not in ("quiet", "weston")
+        self.screen_display = None  # where the whole screen is shown, when not the display
+        self.runtime_dir = None
         os.makedirs(artifacts, exist_ok=True)
         # The manager's settings and cache stay with the run, not in the user's home.
         self.home = os.path.join(artifacts, "home")
@@ -280,6 +289,9 @@ class Desktop:
             os.makedirs(os.path.join(self.home, ".fluxbox"), exist_ok=True)
             with open(os.path.join(self.home, ".fluxbox", "overlay"), "w") as f:
                 f.write("background: none\n")
+        if self.wm == "weston":
+            self._start_weston()
+            return
         # fluxbox and icewm keep their settings in $HOME; xfwm4 reads its
         # own through xfconfd on a session bus, a private one here.
         bus = self._start_bus() if self.wm == "xfwm4" else "disabled:"
@@ -305,6 +317,35 @@ class Desktop:
         # Spend that first key now, before any window of the program exists.
         self.tool("xdotool", "key", "shift")
 
+    def _start_weston(self):
+        # A runtime folder of its own for the Wayland socket, short enough
+        # for a socket's path.
+        self.runtime_dir = tempfile.mkdtemp(prefix="fractions-xdg-")
+        log = os.path.join(self.artifacts, "weston.log")
+        self.wm_process = self.spawn(
+            self.wm_argv + ["--width=%d" % SCREEN_W, "--height=%d" % SCREEN_H,
+                            "--socket=wayland-e2e", "--log=" + log], "weston",
+            env=self.env(HOME=self.home, XDG_RUNTIME_DIR=self.runtime_dir))
+
+        def xwayland():
+            try:
+                with open(log) as f:
+                    found = re.search(r"xserver listening on display (:\d+)", f.read())
+            except OSError:
+                found = None
+            return found.group(1) if found else self.wm_process.poll() is not None
+        number = wait_for(xwayland, 30)
+        check(isinstance(number, str), "weston started no XWayland (status %s): %s"
+              % (self.wm_process.poll(), open(log).read()[-1500:] if os.path.exists(log) else ""))
+        self.screen_display, self.display = self.display, number
+        # XWayland starts with its first client; weston's window manager
+        # then announces itself on it.
+        check(wait_for(lambda: re.findall(r"0x[0-9a-f]+", self.xprop_root(
+            "_NET_SUPPORTING_WM_CHECK")), 30),
+              "weston's window manager did not come up on XWayland %s: %s"
+              % (self.display, open(log).read()[-1500:]))
+        self.tool("xdotool", "key", "shift")
+
     def _start_bus(self):
         """A session bus of the desktop's own; returns its address."""
         r, w = os.pipe()
@@ -328,6 +369,8 @@ class Desktop:
                     p.kill()
                     p.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
     # -- tools -------------------------------------------------------------
 
@@ -340,6 +383,7 @@ class Desktop:
         status, out, err = self.run(*argv)
         check(status == 0, "%s failed (%d): %s" % (" ".join(argv), status, err.strip()))
         return out
+
 
     def xprop(self, window, prop, fmt=None):
         """The value part of `xprop -notype`, or None when the property is unset."""
@@ -378,7 +422,12 @@ class Desktop:
         return bytes(value).decode("utf-8", "replace") if value is not None else ""
 
     def clients(self):
-        return re.findall(r"0x[0-9a-f]+", self.xprop_root("_NET_CLIENT_LIST"))
+        if self.wm != "weston":
+            return re.findall(r"0x[0-9a-f]+", self.xprop_root("_NET_CLIENT_LIST"))
+        # weston keeps no client list: the mapped windows with a class.
+        _, tree, _ = self.run("xwininfo", "-root", "-tree")
+        named = re.findall(r'(0x[0-9a-f]+) "[^"\n]*": \("[^"\n]+" "[^"\n]+"\)', tree)
+        return [w for w in named if (self.geometry(w) or {}).get("mapped")]
 
     def geometry(self, window):
         """Absolute client origin, size and map state from xwininfo, or None."""
@@ -393,9 +442,11 @@ class Desktop:
     def screenshot(self, window="root"):
         status, out = 1, b""
         for _ in range(5):  # a window being re-mapped can refuse once
+            # The whole screen is the one shown: weston's, on the X server.
+            display = self.screen_display if window == "root" else None
             r = subprocess.run([IMPORT, "-silent", "-window", window, "-depth", "8", "ppm:-"],
-                               stdin=subprocess.DEVNULL, capture_output=True, env=self.env(),
-                               timeout=20)
+                               stdin=subprocess.DEVNULL, capture_output=True,
+                               env=self.env(DISPLAY=display or self.display), timeout=20)
             status, out = r.returncode, r.stdout
             if status == 0 and out:
                 return Image.from_ppm(out)
