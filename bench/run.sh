@@ -7,8 +7,9 @@
 #   --lengths LIST    answer lengths for the press benchmark (1,1000,10000,100000)
 #   --programs "A B"  the programs to measure (build-bench/app/fractadd and fractsub)
 #   --openbox         run openbox on the display as well (no window manager by default)
-#   --wm NAME         run that window manager instead: openbox, xfwm4, metacity, icewm,
-#                     fluxbox, or quiet (the tests' own, which never sets the frame extents)
+#   --wm NAME         run that window manager instead: openbox, xfwm4, metacity, mutter,
+#                     icewm, fluxbox, or quiet (the tests' own, which never sets the frame
+#                     extents)
 #   --display N       use display :N instead of the first free one
 #   --scale S         a desktop at S x 100 % (S = 2: Xft.dpi 192 on a 2560 x 2048
 #                     screen; the reference clients draw at S times the size)
@@ -148,6 +149,7 @@ if [ -n "$wm" ]; then
       exec {busfd}<&-
       ;;
     metacity) wm_cmd=(metacity --sm-disable --no-composite) ;;
+    mutter) wm_cmd=(mutter --x11 --sm-disable) ;;
     icewm) wm_cmd=(icewm) ;;
     fluxbox)
       # Its default style calls fbsetbg, which opens a message window here.

@@ -21,7 +21,7 @@ TEST_PACKAGES+=(x11-xserver-utils)
 # The window managers of the desktops schools run, for the end-to-end tests
 # under each (xfwm4 reads its settings over a private session bus), and
 # weston with XWayland for a Wayland desktop.
-TEST_PACKAGES+=(xfwm4 metacity icewm fluxbox dbus-daemon weston xwayland)
+TEST_PACKAGES+=(xfwm4 metacity icewm fluxbox mutter dbus-daemon weston xwayland)
 # Desktop integration: the menu icons are rendered at build time; the package
 # is made by CPack with dpkg-shlibdeps and dpkg-buildflags (tools/package.sh);
 # the tests validate its parts, lint it and install it. The window icons are

@@ -36,6 +36,7 @@ WINDOW_MANAGERS = {
     "metacity": (["metacity", "--sm-disable", "--no-composite"], "Metacity"),
     "icewm": (["icewm"], "IceWM"),
     "fluxbox": (["fluxbox"], "Fluxbox"),
+    "mutter": (["mutter", "--x11", "--sm-disable"], "Mutter"),
     "quiet": ([os.environ.get("FRACTIONS_QUIET_WM", "quiet_wm")], "quiet"),
     # Wayland's reference compositor in a window on the X server, with
     # XWayland: the programs and the tools run on XWayland's display, and
