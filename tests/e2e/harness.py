@@ -40,8 +40,8 @@ WINDOW_MANAGERS = {
     "quiet": ([os.environ.get("FRACTIONS_QUIET_WM", "quiet_wm")], "quiet"),
     # Wayland's reference compositor in a window on the X server, with
     # XWayland: the programs and the tools run on XWayland's display, and
-    # the pointer is moved there through XTest (weston's X11 back end takes
-    # the X server's pointer motion as relative, off by where it entered).
+    # the pointer is moved there through XTest (moved on the X server
+    # instead, it lands off by a varying offset in weston's output).
     # The whole screen is weston's window on the X server.
     "weston": (["weston", "--backend=x11-backend.so", "--xwayland", "--idle-time=0"], ""),
 }
