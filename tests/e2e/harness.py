@@ -43,7 +43,8 @@ WINDOW_MANAGERS = {
     # the pointer is moved there through XTest (moved on the X server
     # instead, it lands off by a varying offset in weston's output).
     # The whole screen is weston's window on the X server.
-    "weston": (["weston", "--backend=x11-backend.so", "--xwayland", "--idle-time=0"], ""),
+    "weston": (["weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland",
+                "--idle-time=0"], ""),
 }
 WM = os.environ.get("FRACTIONS_E2E_WM", "openbox")
 
