@@ -7,6 +7,9 @@
 #   --lengths LIST    answer lengths for the press benchmark (1,1000,10000,100000)
 #   --programs "A B"  the programs to measure (build-bench/app/fractadd and fractsub)
 #   --openbox         run openbox on the display as well (no window manager by default)
+#   --wm NAME         run that window manager instead: openbox, xfwm4, metacity, mutter,
+#                     icewm, fluxbox, or quiet (the tests' own, which never sets the frame
+#                     extents)
 #   --display N       use display :N instead of the first free one
 #   --scale S         a desktop at S x 100 % (S = 2: Xft.dpi 192 on a 2560 x 2048
 #                     screen; the reference clients draw at S times the size)
@@ -24,7 +27,7 @@ rounds=21
 presses=50
 lengths=1,1000,10000,100000
 programs=""
-openbox=0
+wm=""
 display=""
 scale=1
 wine=0
@@ -34,12 +37,14 @@ while [ $# -gt 0 ]; do
     --presses) presses=$2; shift 2 ;;
     --lengths) lengths=$2; shift 2 ;;
     --programs) programs=$2; shift 2 ;;
-    --openbox) openbox=1; shift ;;
+    --openbox) wm=openbox; shift ;;
+    --wm) wm=$2; shift 2 ;;
     --display) display=$2; shift 2 ;;
     --scale) scale=$2; shift 2 ;;
     --wine) wine=1; shift ;;
     *) echo "usage: $0 [startup|presses|micro|all] [--rounds N] [--presses N] [--lengths LIST]" \
-         "[--programs \"A B\"] [--openbox] [--display N] [--scale S] [--wine]" >&2; exit 2 ;;
+         "[--programs \"A B\"] [--openbox | --wm NAME] [--display N] [--scale S] [--wine]" >&2
+       exit 2 ;;
   esac
 done
 
@@ -80,10 +85,18 @@ read -r -a program_list <<<"$programs"
 
 # A private X server, and everything started on it, ends with this script.
 pids=()
+# Last started, first ended; fluxbox now and then hangs in its exit on a
+# SIGTERM, so what has not ended within 5 s is killed.
+running() { [ -e "/proc/$1" ] && ! grep -q ') Z ' "/proc/$1/stat" 2>/dev/null; }
 cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local i pid
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid=${pids[i]}
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do running "$pid" || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
@@ -127,19 +140,52 @@ if [ "$wine" = 1 ]; then
   [ -n "$wineserver_pid" ] || { echo "no Wine server for $WINEPREFIX" >&2; exit 1; }
   trap 'wineserver --kill 2>/dev/null || true; cleanup' EXIT
 fi
-if [ "$openbox" = 1 ]; then
-  openbox >"$logs/openbox.log" 2>&1 &
+if [ -n "$wm" ]; then
+  # The manager's settings stay with the run, not in the user's home; xfwm4
+  # reads its own through xfconfd on a session bus, a private one here.
+  home="$logs/home-$wm"
+  mkdir -p "$home"
+  bus=disabled:
+  case "$wm" in
+    openbox) wm_cmd=(openbox) ;;
+    xfwm4)
+      wm_cmd=(xfwm4 --compositor=off --sm-client-disable)
+      exec {busfd}<> <(:)
+      dbus-daemon --session --nofork --print-address="$busfd" >"$logs/dbus.log" 2>&1 &
+      pids+=($!)
+      read -r -t 10 -u "$busfd" bus || { echo "the session bus did not start" >&2; exit 1; }
+      exec {busfd}<&-
+      ;;
+    metacity) wm_cmd=(metacity --sm-disable --no-composite) ;;
+    mutter) wm_cmd=(mutter --x11 --sm-disable) ;;
+    icewm) wm_cmd=(icewm) ;;
+    fluxbox)
+      # Its default style calls fbsetbg, which opens a message window here.
+      mkdir -p "$home/.fluxbox"
+      echo "background: none" >"$home/.fluxbox/overlay"
+      wm_cmd=(fluxbox)
+      ;;
+    quiet)
+      c++ -O2 -o "$dir/quiet_wm" "$ROOT/tests/e2e/quiet_wm.cpp" -lX11
+      wm_cmd=("$dir/quiet_wm")
+      ;;
+    *) echo "unknown window manager $wm" >&2; exit 2 ;;
+  esac
+  HOME=$home DBUS_SESSION_BUS_ADDRESS=$bus NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
+    "${wm_cmd[@]}" >"$logs/$wm.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
   done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    { echo "$wm did not come up on $DISPLAY" >&2; exit 1; }
 fi
 
 commit=$(git -C "$ROOT" describe --always --dirty 2>/dev/null || echo "no git")
 echo "# Benchmarks of $commit, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
   "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), display $DISPLAY" \
-  "$([ "$openbox" = 1 ] && echo 'with openbox' || echo 'without a window manager')" \
+  "$([ -n "$wm" ] && echo "with $wm" || echo 'without a window manager')" \
   "$([ "$scale" != 1 ] && echo ", desktop at ${scale}00 %")" \
   "$([ "$wine" = 1 ] && echo ", under $(wine --version)")"
 echo

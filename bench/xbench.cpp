@@ -218,6 +218,18 @@ class Observer {
     return out;
   }
 
+  // Whether a window made since the launch that takes WM_DELETE_WINDOW is
+  // on screen: under a window manager, the manager's own drawing (a frame,
+  // a task bar's entry) may come first, and a pause before the map must not
+  // pass for the end of the first frame.
+  bool ClientShown() {
+    for (Window w : ClosableWindows()) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(display_, w, &a) != 0 && a.map_state == IsViewable) return true;
+    }
+    return false;
+  }
+
   void SendDelete(Window w) {
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -280,7 +292,7 @@ Frame WaitFirstFrame(Observer& obs, pid_t pid, double start, double quiet_ms, do
   Frame f;
   for (;;) {
     const double now = NowMs();
-    if (obs.LastDamage() >= 0 && now - obs.LastDamage() >= quiet_ms) break;
+    if (obs.LastDamage() >= 0 && now - obs.LastDamage() >= quiet_ms && obs.ClientShown()) break;
     if (now - start > cap_ms) {
       f.error = "no complete frame within " + std::to_string(static_cast<int>(cap_ms)) + " ms";
       return f;

@@ -25,6 +25,10 @@ BUILD_PACKAGES+=(libatk1.0-dev libatk-bridge2.0-dev)
 TEST_PACKAGES+=(at-spi2-core python3-pyatspi dbus dbus-x11)
 # Orca says the verdicts in a test, into speech-dispatcher's dummy output.
 TEST_PACKAGES+=(orca speech-dispatcher)
+# The window managers of the desktops schools run, for the end-to-end tests
+# under each (xfwm4 reads its settings over a private session bus), and
+# weston with XWayland for a Wayland desktop.
+TEST_PACKAGES+=(xfwm4 metacity icewm fluxbox mutter dbus-daemon weston xwayland)
 # Desktop integration: the menu icons are rendered at build time; the package
 # is made by CPack with dpkg-shlibdeps and dpkg-buildflags (tools/package.sh);
 # the tests validate its parts, lint it and install it. The window icons are

@@ -807,6 +807,335 @@ def error_box_two_copies(program, artifacts):
             expect_exit_0(app, "Закрыть in copy " + name)
 
 
+# -- under any window manager -------------------------------------------------
+
+FORM = (255, 255, 255)  # the form's colour, around every control
+
+
+def icon_sizes(desktop, window):
+    """The sizes in a window's _NET_WM_ICON, or None when it is malformed."""
+    icon = desktop.numbers(window, "_NET_WM_ICON") or []
+    icons, i = [], 0
+    while i + 2 <= len(icon):
+        icons.append((icon[i], icon[i + 1]))
+        i += 2 + icon[i] * icon[i + 1]
+    return icons if i == len(icon) else None
+
+
+def extents(desktop, window):
+    return desktop.numbers(window, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0]
+
+
+def outer_box(desktop, window):
+    """(x, y, w, h) of a window with its frame."""
+    g = desktop.geometry(window)
+    check(g is not None, "window 0x%x is gone" % int(window, 16))
+    left, right, top, bottom = extents(desktop, window)
+    return g["x"] - left, g["y"] - top, g["w"] + left + right, g["h"] + top + bottom
+
+
+def centred_problem(desktop, window):
+    """None when the window is centred on the screen by its outer size."""
+    def off():
+        x, y, w, h = outer_box(desktop, window)
+        want = ((SCREEN_W - w) // 2, (SCREEN_H - h) // 2)
+        return None if (x, y) == want else "frame %dx%d (extents %s) is at %s, centred is %s" % (
+            w, h, extents(desktop, window), (x, y), want)
+    return None if wait_for(lambda: off() is None, 10) else off()
+
+
+def settle(desktop, window):
+    """Waits until the window's place and size stop changing; returns them."""
+    last = [None, 0]
+
+    def steady():
+        g = desktop.geometry(window)
+        now = (g["x"], g["y"], g["w"], g["h"]) if g else None
+        last[1] = last[1] + 1 if now == last[0] else 0
+        last[0] = now
+        return last[1] >= 5
+    wait_for(steady, 10)
+    return last[0]
+
+
+def painted_problem(app, design):
+    """None when the whole client area, whatever size it has now, shows the
+    design (at the top left or centred) and the form's colour around it."""
+    app.move(*NEUTRAL)
+    img = steady_shot(app)
+    if (img.width, img.height) == (design.width, design.height):
+        return None if img.rgb == design.rgb else "the window changed: " + where(design, img)
+    if img.width < design.width or img.height < design.height:
+        return "the client area is %dx%d, smaller than the design" % (img.width, img.height)
+    places = [(0, 0), ((img.width - design.width) // 2, (img.height - design.height) // 2)]
+    at = next((p for p in places if img.crop(*p, design.width, design.height).rgb == design.rgb),
+              None)
+    if at is None:
+        return "in a client area of %dx%d the design is neither at the top left nor centred: %s" % (
+            img.width, img.height, where(design, img.crop(0, 0, design.width, design.height)))
+    x0, y0 = at
+    stray = [(x, y) for y in range(img.height) for x in range(img.width)
+             if not (x0 <= x < x0 + design.width and y0 <= y < y0 + design.height)
+             and img.pixel(x, y) != FORM]
+    if stray:
+        x, y = stray[0]
+        return ("in a client area of %dx%d, %d pixels around the design are not the form's "
+                "colour %s: at (%d, %d) %s" % (img.width, img.height, len(stray), FORM, x, y,
+                                               img.pixel(x, y)))
+    return None
+
+
+def supports_above(desktop):
+    """weston, for one, ignores "above" and says so."""
+    return "_NET_WM_STATE_ABOVE" in (desktop.atoms("root", "_NET_SUPPORTED") or [])
+
+
+def wm_window(program, artifacts):
+    """Under the desktop's window manager: centred by its outer size, on top,
+    and after each resize, maximise and fullscreen command back at its design
+    size with every pixel of the client area painted."""
+    operation(program)
+    with Desktop(artifacts) as d:
+        app = start(d, program)
+        w = app.window
+        problems = []
+        if not wait_for(lambda: has_above(d, w), 10):
+            problems.append("not above: _NET_WM_STATE %s" % d.atoms(w, "_NET_WM_STATE"))
+        off = centred_problem(d, w)
+        if off:
+            problems.append(off)
+        first = steady_shot(app)
+        design = first.crop(0, 0, CLIENT_W, CLIENT_H)
+        design.save(os.path.join(artifacts, "design"))
+        if (first.width, first.height) != (CLIENT_W, CLIENT_H):
+            problems.append("the client area is %dx%d at the start" % (first.width, first.height))
+            paint = painted_problem(app, design)
+            if paint:
+                problems.append("at the start: " + paint)
+        wmctrl = ["wmctrl", "-i", "-r", w]
+        maximise = "maximized_vert,maximized_horz"
+        commands = [
+            ("a resize to 1200x700 (xdotool windowsize)",
+             ["xdotool", "windowsize", w, "1200", "700"], None),
+            ("a resize to 1100x650 (wmctrl -e)", wmctrl + ["-e", "0,-1,-1,1100,650"], None),
+            ("maximise", wmctrl + ["-b", "add," + maximise], wmctrl + ["-b", "remove," + maximise]),
+            ("fullscreen", wmctrl + ["-b", "add,fullscreen"], wmctrl + ["-b", "remove,fullscreen"]),
+        ]
+        for number, (what, command, undo) in enumerate(commands, 1):
+            for step, argv in ((what, command), ("%s undone" % what, undo)):
+                if argv is None:
+                    continue
+                d.tool(*argv)
+                settle(d, w)
+                d.screenshot().save(os.path.join(artifacts, "screen-%d%s" % (
+                    number, "-undone" if argv is undo else "")))
+                paint = painted_problem(app, design)
+                if paint:
+                    problems.append("after %s: %s" % (step, paint))
+                size = lambda: (lambda g: (g["w"], g["h"]))(d.geometry(w))  # noqa: E731
+                if not wait_for(lambda: size() == (CLIENT_W, CLIENT_H), 5):
+                    problems.append("after %s the client area stays %dx%d" % ((step,) + size()))
+        check(app.process.poll() is None, "the program ended (status %s); problems: %s"
+              % (app.process.poll(), "; ".join(problems) or "none"))
+        check(not problems, "; ".join(problems))
+        app.click(*CLOSE)
+        expect_exit_0(app, "Закрыть")
+
+
+def wm_error_box(program, artifacts):
+    """The error box under the desktop's window manager: centred on the main
+    window, with the programs' icon, above the window, and answered."""
+    operation(program)
+    with Desktop(artifacts) as d:
+        app = start(d, program)
+        app.click(*CHECK)
+        boxes = wait_for(lambda: [c for c in app.own_clients() if c != app.window], 10)
+        check(boxes and len(boxes) == 1, "an empty проверка opened %d windows" % len(boxes or []))
+        box = boxes[0]
+        check(wait_for(lambda: (d.geometry(box) or {}).get("mapped") and
+                       (not d.sets_extents or d.numbers(box, "_NET_FRAME_EXTENTS")), 10),
+              "the error box was never mapped in a frame")
+        settle(d, box)
+        d.screenshot().save(os.path.join(artifacts, "box"))
+        problems = []
+        # Centred on the window: by the frames, or by the client areas where
+        # the box's frame differs from the window's.
+        wx, wy, ww, wh = outer_box(d, app.window)
+        bx, by, bw, bh = outer_box(d, box)
+        g, gb = d.geometry(app.window), d.geometry(box)
+        outer_off = ((bx + bw // 2) - (wx + ww // 2), (by + bh // 2) - (wy + wh // 2))
+        client_off = ((gb["x"] + gb["w"] // 2) - (g["x"] + g["w"] // 2),
+                      (gb["y"] + gb["h"] // 2) - (g["y"] + g["h"] // 2))
+        if max(map(abs, outer_off)) > 2 and max(map(abs, client_off)) > 2:
+            problems.append("the box is off the window's middle by %s (frames) and %s (client "
+                            "areas)" % (outer_off, client_off))
+        sizes = icon_sizes(d, box)
+        if not sizes or (32, 32) not in sizes:
+            problems.append("the box's _NET_WM_ICON holds %s, no 32x32 icon" % sizes)
+        def stacked_over_window():
+            order = re.findall(r"0x[0-9a-f]+", d.xprop_root("_NET_CLIENT_LIST_STACKING"))
+            return box in order and app.window in order and order.index(box) > order.index(
+                app.window)
+        # A manager that keeps no stacking list (weston) leaves the order to
+        # the box being transient for the window.
+        if d.xprop_root("_NET_CLIENT_LIST_STACKING") and not wait_for(stacked_over_window, 10):
+            problems.append("the box is stacked under the window: %s"
+                            % d.xprop_root("_NET_CLIENT_LIST_STACKING"))
+        click_ok(d, program, box)
+        check(wait_for(lambda: box not in d.clients(), 10), "the error box is still open; %s"
+              % ("; ".join(problems) or "no other problem"))
+        if supports_above(d) and not wait_for(lambda: has_above(d, app.window), 10):
+            problems.append("the main window did not go back above")
+        check(not problems, "; ".join(problems))
+        app.click(*CLOSE)
+        expect_exit_0(app, "Закрыть")
+
+
+# -- under a window manager that never sets the frame extents ----------------
+
+def quiet_log(desktop):
+    """The tests' own manager's log: (step, window) pairs in order."""
+    return re.findall(r"^(\w+) (0x[0-9a-f]+)$", desktop.output(desktop.wm_process, "out"), re.M)
+
+
+def close_at_any_moment(program, artifacts):
+    """A close box pressed 0, 50, 200 or 1,000 ms after the window is mapped,
+    under a manager that never answers the request for the frame extents
+    nor sets them: the program always ends with status 0."""
+    operation(program)
+    problems = []
+    for delay in ("0", "50", "200", "1000"):
+        moment = "%s ms after the map" % delay
+        with Desktop(os.path.join(artifacts, "after-%s-ms" % delay), wm="quiet",
+                     wm_args=["--close-after", delay]) as d:
+            app = Program(d, program)
+            status = app.wait_exit(15)
+            log = quiet_log(d)
+            closes = [w for step, w in log if step == "close"]
+            if not closes:
+                problems.append("%s: the manager never closed a window (log %s, status %s)"
+                                % (moment, log, status))
+            elif ("map", closes[0]) not in log:
+                problems.append("%s: the window closed was never mapped (log %s)" % (moment, log))
+            elif status is None:
+                problems.append("%s: still running 15 s after the close" % moment)
+                app.process.kill()
+            elif status != 0:
+                problems.append("%s: status %s, stderr %r" % (moment, status,
+                                                              app.stderr().splitlines()[0]))
+    check(not problems, "; ".join(problems))
+
+
+def unanswered_start(program, artifacts):
+    """Under a manager that never answers the request for the frame extents,
+    the window is mapped and drawn all the same (the program waits on no
+    answer), its client area centred, and it works and closes with status 0."""
+    operation(program)
+    with Desktop(artifacts, wm="quiet") as d:
+        app = start(d, program)
+        log = quiet_log(d)
+        print("the manager saw: %s" % ", ".join(step for step, _ in log))
+        check(not d.numbers(app.window, "_NET_FRAME_EXTENTS"),
+              "_NET_FRAME_EXTENTS is set, by whom? %s" % d.xprop(app.window, "_NET_FRAME_EXTENTS"))
+        want = ((SCREEN_W - CLIENT_W) // 2, (SCREEN_H - CLIENT_H) // 2)
+        check(wait_for(lambda: app.origin() == want, 5),
+              "with no frame known the client area is at %s, centred is %s" % (app.origin(), want))
+        glyphs = calibrate(app)
+        type_answer(app, glyphs, "12")
+        app.click(*CLOSE)
+        expect_exit_0(app, "Закрыть")
+
+
+# -- instant taps -----------------------------------------------------------
+
+def tap(desktop, app, at, times, then):
+    """`times` taps at client point `at`, each press and release back to
+    back through XTest, and the pointer moved on to `then` at once, in one
+    command, as a touch panel sends them."""
+    ox, oy = app.origin()
+    desktop.move_to(ox + at[0], oy + at[1])
+    argv = ["xdotool"] + ["mousedown", "1", "mouseup", "1"] * times
+    desktop.tool(*argv, "mousemove", str(ox + then[0]), str(oy + then[1]))
+
+
+def pointer_barrier(app, unlit):
+    """hover_barrier, from wherever the taps left the pointer: first off
+    Далее until it shows unlit as in `unlit`, a shot taken with the pointer
+    away."""
+    face = (NEXT[0] - 38, NEXT[1] - 8)
+    app.move(*NEUTRAL)
+    check(wait_for(lambda: app.shot().pixel(*face) == unlit.pixel(*face), 10),
+          "Далее stayed lit with the pointer away")
+    hover_barrier(app)
+
+
+def instant_taps(program, artifacts):
+    """Taps whose release comes at once, the pointer moving on: each click
+    belongs to the key pressed and released, whatever the pointer does next,
+    and a right answer typed so passes."""
+    op = operation(program)
+    with Desktop(artifacts) as d:
+        app = start(d, program)
+        glyphs = calibrate(app)
+        app.move(*NEUTRAL)
+        before = steady_shot(app)
+        task = read_task(before, glyphs, op)
+        rows = [
+            ("five taps on 1, then a jump to Далее", KEYS["1"], 5, NEXT, "11111"),
+            ("one tap on 7, then a move to 2", KEYS["7"], 1, KEYS["2"], "7"),
+            ("three taps on 1, then a move to Далее", KEYS["1"], 3, NEXT, "111"),
+            ("one tap on 4, then a move off the keypad", KEYS["4"], 1, NEUTRAL, "4"),
+        ]
+        problems = []
+        for name, key, times, then, want in rows:
+            app.click(*CLEAR)
+            check(wait_for(lambda: not digit_cells(app.shot(), answer_bar(app.shot())), 10),
+                  "%s: <<< did not clear the answer" % name)
+            tap(d, app, key, times, then)
+            pointer_barrier(app, before)
+            shown = [None]
+
+            def typed():
+                img = app.shot()
+                shown[0] = glyphs.read(img, answer_bar(img))
+                return shown[0] == want
+            if not wait_for(typed, 3):
+                problems.append("%s: the answer shows %r, not %r" % (name, shown[0], want))
+            img = steady_shot(app)
+            counter = region(img, TASK_COUNTER).diff(region(before, TASK_COUNTER))
+            if counter is not None or read_task(img, glyphs, op) != task:
+                problems.append("%s: a new task was drawn (task %s, was %s)"
+                                % (name, read_task(img, glyphs, op), task))
+                before, task = img, read_task(img, glyphs, op)
+        # The right answer to the task on the board, every key tapped so.
+        app.click(*CLEAR)
+        check(wait_for(lambda: not digit_cells(app.shot(), answer_bar(app.shot())), 10),
+              "<<< did not clear the answer")
+        expected = str(task[0] + task[1] if op == "fractadd" else task[0] - task[1])
+        for digit in expected:
+            tap(d, app, KEYS[digit], 1, NEUTRAL)
+        pointer_barrier(app, before)
+        shown = glyphs.read(app.shot(), answer_bar(app.shot()))
+        if shown != expected:
+            problems.append("the right answer %s tapped shows %r" % (expected, shown))
+        else:
+            tap(d, app, CHECK, 1, NEUTRAL)
+            img = wait_for(lambda: (lambda i: i if any(verdict_colours(i)) else None)(app.shot()),
+                           10)
+            if not img:
+                problems.append("no verdict after a tap on проверка for %s" % expected)
+            else:
+                green, red = verdict_colours(img)
+                if not (green and not red):
+                    problems.append("the verdict for %s shows %d green and %d red pixels"
+                                    % (expected, green, red))
+                if region(img, ERROR_COUNTER).diff(region(before, ERROR_COUNTER)) is not None:
+                    problems.append("the error counter changed on the right answer %s" % expected)
+        check(not problems, "; ".join(problems))
+        app.click(*CLOSE)
+        expect_exit_0(app, "Закрыть")
+
+
 CASES = {
     "right_answer": answer_case(right=True),
     "wrong_answer": answer_case(right=False),
@@ -822,6 +1151,11 @@ CASES = {
     "no_display": no_display,
     "two_copies": two_copies,
     "error_box_two_copies": error_box_two_copies,
+    "wm_window": wm_window,
+    "wm_error_box": wm_error_box,
+    "close_at_any_moment": close_at_any_moment,
+    "unanswered_start": unanswered_start,
+    "instant_taps": instant_taps,
 }
 
 if __name__ == "__main__":

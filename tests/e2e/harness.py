@@ -1,5 +1,6 @@
-"""A private X desktop for one end-to-end run: Xvfb on a free display, openbox,
-the program under test, and the command-line tools that look at and drive it.
+"""A private X desktop for one end-to-end run: Xvfb on a free display, a window
+manager (openbox unless FRACTIONS_E2E_WM names another), the program under
+test, and the command-line tools that look at and drive it.
 
 Everything started here dies with the test, also when CTest kills it.
 """
@@ -13,6 +14,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 # FRACTIONS_E2E_SCALE=2 gives a desktop at 200 %: a screen twice the size,
@@ -20,6 +22,31 @@ import time
 # the Wine prefix it runs in).
 SCALE = int(os.environ.get("FRACTIONS_E2E_SCALE", "1"))
 SCREEN_W, SCREEN_H = 1280 * SCALE, 1024 * SCALE
+# FRACTIONS_E2E_SCREEN=1920x1080 gives a screen of that size instead.
+if os.environ.get("FRACTIONS_E2E_SCREEN"):
+    SCREEN_W, SCREEN_H = map(int, os.environ["FRACTIONS_E2E_SCREEN"].split("x"))
+
+# The window managers a desktop can run: the command, and how the manager
+# names itself on its check window (_NET_SUPPORTING_WM_CHECK). "quiet" is the
+# tests' own (quiet_wm.cpp, its path in FRACTIONS_QUIET_WM): it announces the
+# frame extents but never sets them.
+WINDOW_MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], "Openbox"),
+    "xfwm4": (["xfwm4", "--compositor=off", "--sm-client-disable"], "Xfwm4"),
+    "metacity": (["metacity", "--sm-disable", "--no-composite"], "Metacity"),
+    "icewm": (["icewm"], "IceWM"),
+    "fluxbox": (["fluxbox"], "Fluxbox"),
+    "mutter": (["mutter", "--x11", "--sm-disable"], "Mutter"),
+    "quiet": ([os.environ.get("FRACTIONS_QUIET_WM", "quiet_wm")], "quiet"),
+    # Wayland's reference compositor in a window on the X server, with
+    # XWayland: the programs and the tools run on XWayland's display, and
+    # the pointer is moved there through XTest (moved on the X server
+    # instead, it lands off by a varying offset in weston's output).
+    # The whole screen is weston's window on the X server.
+    "weston": (["weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland",
+                "--idle-time=0"], ""),
+}
+WM = os.environ.get("FRACTIONS_E2E_WM", "openbox")
 
 # ImageMagick by full path: another `convert` may come first on PATH.
 IMPORT = "/usr/bin/import"
@@ -130,20 +157,28 @@ def describe_diff(d):
 
 
 class Desktop:
-    """Xvfb + openbox on a display of their own. Use as a context manager."""
+    """Xvfb + a window manager on a display of their own. Use as a context
+    manager. `wm` names one of WINDOW_MANAGERS; `wm_args` go to its command."""
 
-    TOOLS = ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo")
+    TOOLS = ("Xvfb", "xdotool", "wmctrl", "xprop", "xwininfo")
 
-    def __init__(self, artifacts, server_args=()):
+    def __init__(self, artifacts, server_args=(), wm=None, wm_args=()):
         self.artifacts = artifacts
         self.server_args = list(server_args)  # more Xvfb options
+        self.wm = wm or WM
+        check(self.wm in WINDOW_MANAGERS, "unknown window manager %r" % self.wm)
+        self.wm_argv = WINDOW_MANAGERS[self.wm][0] + list(wm_args)
+        # The tests' own manager and weston leave the frame extents unset.
+        self.sets_extents = self.wm not in ("quiet", "weston")
+        self.screen_display = None  # where the whole screen is shown, when not the display
+        self.runtime_dir = None
         os.makedirs(artifacts, exist_ok=True)
-        # openbox's settings and cache stay with the run, not in the user's home.
+        # The manager's settings and cache stay with the run, not in the user's home.
         self.home = os.path.join(artifacts, "home")
         os.makedirs(self.home, exist_ok=True)
         self.processes = []
         self.display = None
-        missing = [t for t in self.TOOLS if shutil.which(t) is None]
+        missing = [t for t in self.TOOLS + (self.wm_argv[0],) if shutil.which(t) is None]
         missing += [t for t in (IMPORT, CONVERT) if not os.access(t, os.X_OK)]
         if missing:
             raise Failure("missing tools: " + ", ".join(missing))
@@ -250,23 +285,81 @@ class Desktop:
                                   env=self.env(), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.PIPE)
             check(xrdb.returncode == 0, "xrdb failed: %s" % xrdb.stderr.decode("utf-8", "replace"))
-        self.openbox = self.spawn(["openbox", "--sm-disable"], "openbox")
+        if self.wm == "fluxbox":
+            # Its default style sets the background through fbsetbg, which
+            # finds no image tool and opens a message window about it.
+            os.makedirs(os.path.join(self.home, ".fluxbox"), exist_ok=True)
+            with open(os.path.join(self.home, ".fluxbox", "overlay"), "w") as f:
+                f.write("background: none\n")
+        if self.wm == "weston":
+            self._start_weston()
+            return
+        # fluxbox and icewm keep their settings in $HOME; xfwm4 reads its
+        # own through xfconfd on a session bus, a private one here.
+        bus = self._start_bus() if self.wm == "xfwm4" else "disabled:"
+        self.wm_process = self.spawn(self.wm_argv, self.wm, env=self.env(
+            HOME=self.home, DBUS_SESSION_BUS_ADDRESS=bus, NO_AT_BRIDGE="1",
+            GSETTINGS_BACKEND="memory"))
+        wm_name = WINDOW_MANAGERS[self.wm][1]
 
         def wm_up():
             ids = re.findall(r"0x[0-9a-f]+", self.xprop_root("_NET_SUPPORTING_WM_CHECK"))
-            return (ids and "Openbox" in self.text_property(ids[0], "_NET_WM_NAME")
-                    or self.openbox.poll() is not None)
+            return (ids and self.text_property(ids[0], "_NET_WM_NAME").startswith(wm_name)
+                    or self.wm_process.poll() is not None)
         wait_for(wm_up, 30)
-        check(self.openbox.poll() is None and wm_up(),
-              "openbox did not come up on %s (status %s, Xvfb status %s): %s %s"
-              % (self.display, self.openbox.poll(), self.xvfb.poll(),
-                 self.output(self.openbox, "out")[-1000:], self.output(self.openbox, "err")[-1000:]))
+        check(self.wm_process.poll() is None and wm_up(),
+              "%s did not come up on %s (status %s, Xvfb status %s): %s %s"
+              % (self.wm, self.display, self.wm_process.poll(), self.xvfb.poll(),
+                 self.output(self.wm_process, "out")[-1000:],
+                 self.output(self.wm_process, "err")[-1000:]))
         # The first synthetic key of a server switches the keyboard the core
         # events come from; the server announces a new keymap and openbox
-        # drops and re-takes its key grabs, so a shortcut typed right then
-        # reaches the focused window instead. Spend that first key now, before
-        # any window of the program exists.
+        # (and other managers) drop and re-take their key grabs, so a
+        # shortcut typed right then reaches the focused window instead.
+        # Spend that first key now, before any window of the program exists.
         self.tool("xdotool", "key", "shift")
+
+    def _start_weston(self):
+        # A runtime folder of its own for the Wayland socket, short enough
+        # for a socket's path.
+        self.runtime_dir = tempfile.mkdtemp(prefix="fractions-xdg-")
+        log = os.path.join(self.artifacts, "weston.log")
+        self.wm_process = self.spawn(
+            self.wm_argv + ["--width=%d" % SCREEN_W, "--height=%d" % SCREEN_H,
+                            "--socket=wayland-e2e", "--log=" + log], "weston",
+            env=self.env(HOME=self.home, XDG_RUNTIME_DIR=self.runtime_dir))
+
+        def xwayland():
+            try:
+                with open(log) as f:
+                    found = re.search(r"xserver listening on display (:\d+)", f.read())
+            except OSError:
+                found = None
+            return found.group(1) if found else self.wm_process.poll() is not None
+        number = wait_for(xwayland, 30)
+        check(isinstance(number, str), "weston started no XWayland (status %s): %s"
+              % (self.wm_process.poll(), open(log).read()[-1500:] if os.path.exists(log) else ""))
+        self.screen_display, self.display = self.display, number
+        # XWayland starts with its first client; weston's window manager
+        # then announces itself on it.
+        check(wait_for(lambda: re.findall(r"0x[0-9a-f]+", self.xprop_root(
+            "_NET_SUPPORTING_WM_CHECK")), 30),
+              "weston's window manager did not come up on XWayland %s: %s"
+              % (self.display, open(log).read()[-1500:]))
+        self.tool("xdotool", "key", "shift")
+
+    def _start_bus(self):
+        """A session bus of the desktop's own; returns its address."""
+        r, w = os.pipe()
+        self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w], "dbus",
+                   env=self.env(HOME=self.home), pass_fds=(w,))
+        os.close(w)
+        with os.fdopen(r, "rb") as f:
+            ready, _, _ = select.select([f], [], [], 10)
+            address = f.readline().decode().strip() if ready else ""
+        check(address, "the session bus did not start: %s" % self.output(
+            self.processes[-1], "err")[-1000:])
+        return address
 
     def close(self):
         for p in reversed(self.processes):
@@ -278,6 +371,8 @@ class Desktop:
                     p.kill()
                     p.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
     # -- tools -------------------------------------------------------------
 
@@ -290,6 +385,7 @@ class Desktop:
         status, out, err = self.run(*argv)
         check(status == 0, "%s failed (%d): %s" % (" ".join(argv), status, err.strip()))
         return out
+
 
     def xprop(self, window, prop, fmt=None):
         """The value part of `xprop -notype`, or None when the property is unset."""
@@ -328,7 +424,12 @@ class Desktop:
         return bytes(value).decode("utf-8", "replace") if value is not None else ""
 
     def clients(self):
-        return re.findall(r"0x[0-9a-f]+", self.xprop_root("_NET_CLIENT_LIST"))
+        if self.wm != "weston":
+            return re.findall(r"0x[0-9a-f]+", self.xprop_root("_NET_CLIENT_LIST"))
+        # weston keeps no client list: the mapped windows with a class.
+        _, tree, _ = self.run("xwininfo", "-root", "-tree")
+        named = re.findall(r'(0x[0-9a-f]+) "[^"\n]*": \("[^"\n]+" "[^"\n]+"\)', tree)
+        return [w for w in named if (self.geometry(w) or {}).get("mapped")]
 
     def geometry(self, window):
         """Absolute client origin, size and map state from xwininfo, or None."""
@@ -343,9 +444,11 @@ class Desktop:
     def screenshot(self, window="root"):
         status, out = 1, b""
         for _ in range(5):  # a window being re-mapped can refuse once
+            # The whole screen is the one shown: weston's, on the X server.
+            display = self.screen_display if window == "root" else None
             r = subprocess.run([IMPORT, "-silent", "-window", window, "-depth", "8", "ppm:-"],
-                               stdin=subprocess.DEVNULL, capture_output=True, env=self.env(),
-                               timeout=20)
+                               stdin=subprocess.DEVNULL, capture_output=True,
+                               env=self.env(DISPLAY=display or self.display), timeout=20)
             status, out = r.returncode, r.stdout
             if status == 0 and out:
                 return Image.from_ppm(out)
@@ -402,7 +505,8 @@ class Program:
                 return None
             for c in self.own_clients():
                 g = d.geometry(c)
-                if g and g["mapped"] and d.numbers(c, "_NET_FRAME_EXTENTS"):
+                if g and g["mapped"] and (not d.sets_extents
+                                          or d.numbers(c, "_NET_FRAME_EXTENTS")):
                     return c
             return None
         self.window = wait_for(framed, timeout)
