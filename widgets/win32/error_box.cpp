@@ -96,16 +96,9 @@ void LoadCommonControls() {
   if (init != nullptr) init(&classes);
 }
 
-unsigned g_boxes_shown = 0;
-
 }  // namespace
 
-unsigned ErrorBoxesShown() {
-  return g_boxes_shown;
-}
-
 void ShowErrorBox(HWND owner, const std::string& caption, const std::string& message) {
-  ++g_boxes_shown;
   const std::wstring text = FittedForMessageBox(message);
   LoadCommonControls();
   g_centre_on = owner;

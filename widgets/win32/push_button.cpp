@@ -64,10 +64,7 @@ void PushButton::Impl::Paint(HDC dc, POINT origin) {
     const int state = pressed ? PBS_PRESSED : hot ? PBS_HOT : PBS_NORMAL;
     // The themed face has soft corners: the white ground shows through.
     Fill(dc, rc, RGB(255, 255, 255));
-    KeptThemedPart& face = parent.form->ButtonFace(rc.right - rc.left, rc.bottom - rc.top, state);
-    if (face.Draw(dc, rc, theme, BP_PUSHBUTTON, state, form->theme_generation)) {
-      parent.form->keep_themed_parts = true;
-    }
+    DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &rc, nullptr);
     GetThemeColor(theme, BP_PUSHBUTTON, state, TMT_TEXTCOLOR, &text);
   } else {
     RECT face = rc;
