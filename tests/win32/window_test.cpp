@@ -272,7 +272,8 @@ TEST_P(MainWindow, AfterAClickTheLitKeyIsTheOneUnderThePointer) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
   const widgets::Form::Impl& native = f.impl();
-  // The real pointer stays off the form; the clicks' messages say where they are.
+  // The real pointer is off the form while the box is answered, and then
+  // on the key the next click's messages are for.
   ASSERT_TRUE(SetCursorPos(0, 0));
   ASSERT_NE(WindowFromPoint(POINT{0, 0}), Handle(f));
   MessageBoxWatch watch(widgets::Widen(widgets::Application::Instance().Title()),
@@ -280,7 +281,11 @@ TEST_P(MainWindow, AfterAClickTheLitKeyIsTheOneUnderThePointer) {
   Press(f, *f.SpeedButton38);  // "проверка" with no answer: the error box
   ASSERT_EQ(watch.Seen(), 1);
   EXPECT_EQ(native.hover, nullptr);
-  Press(f, *f.SpeedButton33);  // "1"
+  const RECT key = InWindow(f, *f.SpeedButton33);  // "1"
+  POINT centre{(key.left + key.right) / 2, (key.top + key.bottom) / 2};
+  ClientToScreen(Handle(f), &centre);
+  ASSERT_TRUE(SetCursorPos(centre.x, centre.y));
+  Press(f, *f.SpeedButton33);
   EXPECT_EQ(native.hover, &f.SpeedButton33->impl());
   EXPECT_EQ(f.Lbl_ch5->model().Caption(), "1");
 }

@@ -9,6 +9,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "application.h"
@@ -144,6 +145,8 @@ Form::Impl::~Impl() {
     DestroyWindow(hwnd);
   }
   if (theme != nullptr) CloseThemeData(theme);
+  DropThemedParts();
+  ReleaseBackBuffer();
 }
 
 void Form::ShowCentred() {
@@ -312,6 +315,7 @@ void Form::Impl::OnDpiChanged(int dpi, const RECT& suggested) {
   if (s != owner.scale_) {
     owner.scale_ = s;
     container.bounds = Rect{0, 0, ScaleValue(design_width, s), ScaleValue(design_height, s)};
+    DropThemedParts();  // every key has its new size
     owner.ScaleChanged();
   }
   const SIZE outer =
@@ -340,11 +344,46 @@ void Form::Impl::FitClientArea() {
 void Form::Impl::OnThemeChanged() {
   if (theme != nullptr) CloseThemeData(theme);
   theme = nullptr;
+  DropThemedParts();
   // The themed look only with visual styles on for this program (the
   // manifest's common controls 6 and an active desktop style).
   if (IsThemeActive() && IsAppThemed()) theme = OpenThemeData(hwnd, L"BUTTON");
   // A hidden form is painted whole when shown.
   if (IsWindowVisible(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void Form::Impl::DrawThemedPart(HDC dc, const RECT& rc, int part, int state) {
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  const auto [it, made] = themed_parts.try_emplace(std::tuple{part, state, w, h});
+  KeptPart& face = it->second;
+  const RECT all{0, 0, w, h};
+  if (made) {
+    face.dc = CreateCompatibleDC(dc);
+    face.bitmap = face.dc != nullptr ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+    if (face.bitmap != nullptr) {
+      face.saved = SelectObject(face.dc, face.bitmap);
+      Fill(face.dc, all, RGB(255, 255, 255));
+      DrawThemeBackground(theme, face.dc, part, state, &all, nullptr);
+    }
+  }
+  if (face.bitmap != nullptr) {
+    BitBlt(dc, rc.left, rc.top, w, h, face.dc, 0, 0, SRCCOPY);
+    return;
+  }
+  Fill(dc, rc, RGB(255, 255, 255));
+  DrawThemeBackground(theme, dc, part, state, &rc, nullptr);
+}
+
+void Form::Impl::DropThemedParts() {
+  for (auto& entry : themed_parts) {
+    KeptPart& face = entry.second;
+    if (face.bitmap != nullptr) {
+      SelectObject(face.dc, face.saved);
+      DeleteObject(face.bitmap);
+    }
+    if (face.dc != nullptr) DeleteDC(face.dc);
+  }
+  themed_parts.clear();
 }
 
 void Form::Impl::PaintAll(HDC dc) {
@@ -368,27 +407,62 @@ void Form::Impl::OnPaint() {
   if (bw > 0 && bh > 0) {
     if (repaint_log != nullptr) LogRegion(update);
     // Drawn off the screen and copied in one piece, so that nothing flickers.
-    const HDC back = CreateCompatibleDC(dc);
-    const HBITMAP bitmap = back != nullptr ? CreateCompatibleBitmap(dc, bw, bh) : nullptr;
-    if (bitmap != nullptr) {
-      const HGDIOBJ saved = SelectObject(back, bitmap);
+    if (const HDC back = BackBuffer(dc, bw, bh)) {
+      const int saved = SaveDC(back);
       // Window pixels throughout: the buffer's corner is the box's.
       SetWindowOrgEx(back, box.left, box.top, nullptr);
       OffsetRgn(update, -box.left, -box.top);  // a clip region is in the device's own pixels
       SelectClipRgn(back, update);
       PaintAll(back);
       BitBlt(dc, box.left, box.top, bw, bh, back, box.left, box.top, SRCCOPY);
-      SelectObject(back, saved);
-      DeleteObject(bitmap);
+      RestoreDC(back, saved);
+      // A press's buffer is kept; one for most of the client area, as the
+      // first frame needs, is let go of, so as not to hold it for nothing.
+      if (std::int64_t{back_size.cx} * back_size.cy >
+          std::int64_t{container.bounds.width} * container.bounds.height / 2) {
+        ReleaseBackBuffer();
+      }
     } else {
       // No memory for a buffer: drawn straight on the window, which may
       // flicker, rather than left unpainted.
       PaintAll(dc);
     }
-    if (back != nullptr) DeleteDC(back);
   }
   EndPaint(hwnd, &ps);
   DeleteObject(update);
+}
+
+HDC Form::Impl::BackBuffer(HDC target, int width, int height) {
+  if (back_dc != nullptr && back_size.cx >= width && back_size.cy >= height) return back_dc;
+  // A press's repaint widens with the answer, a digit at a time: a buffer
+  // that grows by half again, up to the client area, is made a few times in
+  // all rather than at every press.
+  const auto grown = [](int needed, LONG kept, int most) {
+    if (needed <= kept) return static_cast<int>(kept);
+    return std::max(needed, std::min(static_cast<int>(kept + kept / 2), most));
+  };
+  const SIZE size{grown(width, back_size.cx, container.bounds.width),
+                  grown(height, back_size.cy, container.bounds.height)};
+  ReleaseBackBuffer();
+  back_dc = CreateCompatibleDC(target);
+  back_bitmap = back_dc != nullptr ? CreateCompatibleBitmap(target, size.cx, size.cy) : nullptr;
+  if (back_bitmap == nullptr) {
+    ReleaseBackBuffer();
+    return nullptr;
+  }
+  back_saved = SelectObject(back_dc, back_bitmap);
+  back_size = size;
+  return back_dc;
+}
+
+void Form::Impl::ReleaseBackBuffer() {
+  if (back_dc != nullptr && back_saved != nullptr) SelectObject(back_dc, back_saved);
+  if (back_bitmap != nullptr) DeleteObject(back_bitmap);
+  if (back_dc != nullptr) DeleteDC(back_dc);
+  back_dc = nullptr;
+  back_bitmap = nullptr;
+  back_saved = nullptr;
+  back_size = SIZE{};
 }
 
 void Form::Impl::LogRegion(HRGN region) const {
@@ -419,11 +493,14 @@ void Form::Impl::OnLButtonDown(POINT p) {
   button->Invalidate();
 }
 
+void Form::Impl::WatchLeave() {
+  if (leave_requested) return;
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
+  leave_requested = TrackMouseEvent(&track) != FALSE;
+}
+
 void Form::Impl::OnMouseMove(POINT p) {
-  if (!leave_requested) {
-    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
-    leave_requested = TrackMouseEvent(&track) != FALSE;
-  }
+  WatchLeave();
   if (tracking != nullptr) {
     // Leaving the button while holding it and coming back still counts.
     const bool over = tracking->Contains(p);
@@ -472,6 +549,9 @@ void Form::Impl::RefreshHover() {
     SetHover(nullptr);
     return;
   }
+  // A key lit now must go dark when the pointer leaves, whether or not it
+  // moves over the form first.
+  WatchLeave();
   ScreenToClient(hwnd, &p);
   SetHover(container.ButtonAt(p));
 }

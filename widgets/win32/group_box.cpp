@@ -63,7 +63,7 @@ void GroupBox::Impl::Paint(HDC dc, POINT origin) {
   const HTHEME theme = parent.form != nullptr ? parent.form->theme : nullptr;
   COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
   if (theme != nullptr) {
-    DrawThemeBackground(theme, dc, BP_GROUPBOX, GBS_NORMAL, &frame, nullptr);
+    parent.form->DrawThemedPart(dc, frame, BP_GROUPBOX, GBS_NORMAL);
     GetThemeColor(theme, BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR, &text);
   } else {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);

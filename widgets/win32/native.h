@@ -8,7 +8,9 @@
 // clang-format on
 #include <uxtheme.h>
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "controls.h"
@@ -82,8 +84,14 @@ struct Form::Impl {
   void SetHover(PushButton::Impl* button);
   // Asks where the pointer is now (after a modal box, which hides moves).
   void RefreshHover();
+  // Asks for WM_MOUSELEAVE when the pointer leaves the form.
+  void WatchLeave();
 
   bool Themed() const { return theme != nullptr; }
+  // Draws a themed part on white at `rc`, copied from a drawing of it kept
+  // for that size and state.
+  void DrawThemedPart(HDC dc, const RECT& rc, int part, int state);
+  void DropThemedParts();
 
   // Marks a rectangle of the client area for repainting.
   void Invalidate(const RECT& rc);
@@ -93,6 +101,23 @@ struct Form::Impl {
   HWND hwnd = nullptr;
   Container::Impl container;
   HTHEME theme = nullptr;
+  // The theme draws its parts pixel by pixel, and every press draws its key
+  // and the frames around it again: each part is drawn once on white and
+  // kept, the keypad's twelve keys sharing one.
+  struct KeptPart {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ saved = nullptr;
+  };
+  std::map<std::tuple<int, int, int, int>, KeptPart> themed_parts;
+  // The repaints' off-screen buffer, at least `width` x `height`, kept
+  // between repaints while it is small; nullptr when there is no memory.
+  HDC BackBuffer(HDC target, int width, int height);
+  void ReleaseBackBuffer();
+  HDC back_dc = nullptr;
+  HBITMAP back_bitmap = nullptr;
+  HGDIOBJ back_saved = nullptr;
+  SIZE back_size{};
   PushButton::Impl* tracking = nullptr;  // a press began here, not released yet
   bool down = false;                     // tracking and the pointer is over it
   PushButton::Impl* hover = nullptr;
