@@ -18,8 +18,6 @@ cmake --build "$dir" --target wine_prefix wine_shell_prefix >/dev/null
 # suite's display, they hold no test's output pipe open. The server goes
 # when the suite ends. A window manager runs on the suite's display: without
 # one, Wine waits some two seconds for each message box to take the focus.
-# A test that fails is run once more: under load, Wine itself now and then
-# ends a finished test program with a failure status.
 export WINEPREFIX="$(cd "$dir" && pwd)/wine" WINEARCH=win32 WINEDEBUG=-all
 export SHELL_WINEPREFIX="$(cd "$dir" && pwd)/wine-shell"
 cd "$dir"
@@ -32,4 +30,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
   trap "for p in \"\$WINEPREFIX\" \"\$SHELL_WINEPREFIX\"; do WINEPREFIX=\$p wineserver --kill || true; done; kill $! 2>/dev/null || true" EXIT
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1
   WINEPREFIX=$SHELL_WINEPREFIX wine cmd.exe /c exit </dev/null >/dev/null 2>&1
-  ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2'
+  ctest --output-on-failure --parallel "$(nproc)"'

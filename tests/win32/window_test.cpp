@@ -63,7 +63,7 @@ TEST(ScreenTextMetrics, TheFontsMeasureAsOnLinux) {
 
 // With one monitor, the window takes its density from a window of its own:
 // the library that tells a monitor's (shcore, and the COM libraries it
-// brings) stays unloaded, as it cost the start-up 6-7 ms under Wine.
+// brings) stays unloaded.
 TEST_P(MainWindow, OneMonitorsDensityNeedsNoMoreLibraries) {
   if (GetSystemMetrics(SM_CMONITORS) != 1 ||
       GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow") == nullptr) {
@@ -76,7 +76,7 @@ TEST_P(MainWindow, OneMonitorsDensityNeedsNoMoreLibraries) {
 
 // Nothing in the program takes typed text: with the input method off, no
 // window has an IME window, and Wine loads none of the COM libraries it
-// brings (7-20 ms of the start-up there).
+// brings.
 TEST_P(MainWindow, NoInputMethodNorItsLibraries) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   ASSERT_TRUE(t.form.Shown());
@@ -216,7 +216,8 @@ TEST_P(MainWindow, AfterAClickTheLitKeyIsTheOneUnderThePointer) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
   const widgets::Form::Impl& native = f.impl();
-  // The real pointer stays off the form; the clicks' messages say where they are.
+  // The real pointer is off the form while the box is answered, and then
+  // on the key the next click's messages are for.
   ASSERT_TRUE(SetCursorPos(0, 0));
   ASSERT_NE(WindowFromPoint(POINT{0, 0}), Handle(f));
   MessageBoxWatch watch(widgets::Widen(widgets::Application::Instance().Title()),
@@ -224,7 +225,11 @@ TEST_P(MainWindow, AfterAClickTheLitKeyIsTheOneUnderThePointer) {
   Press(f, *f.SpeedButton38);  // "проверка" with no answer: the error box
   ASSERT_EQ(watch.Seen(), 1);
   EXPECT_EQ(native.hover, nullptr);
-  Press(f, *f.SpeedButton33);  // "1"
+  const RECT key = InWindow(f, *f.SpeedButton33);  // "1"
+  POINT centre{(key.left + key.right) / 2, (key.top + key.bottom) / 2};
+  ClientToScreen(Handle(f), &centre);
+  ASSERT_TRUE(SetCursorPos(centre.x, centre.y));
+  Press(f, *f.SpeedButton33);
   EXPECT_EQ(native.hover, &f.SpeedButton33->impl());
   EXPECT_EQ(f.Lbl_ch5->model().Caption(), "1");
 }
@@ -658,82 +663,4 @@ TEST(RussianFaces, EveryFaceOfTheWindowWritesRussian) {
   EXPECT_NE(widgets::RussianFaceName("MS Sans Serif"), L"MS Sans Serif");
   EXPECT_EQ(widgets::RussianFaceName("Arial"), L"Arial");
   EXPECT_EQ(widgets::RussianFaceName("Times New Roman"), L"Times New Roman");
-}
-
-// The group boxes' themed frames are drawn once and kept as their edge
-// bands, the buttons' faces whole: what a repaint copies must be what the
-// theme itself draws there, at every size the form takes, in every state.
-TEST(KeptThemedPart, DrawsTheSamePixelsAsTheThemeDirectly) {
-  OpenDisplayOnce();
-  ASSERT_TRUE(IsThemeActive() && IsAppThemed()) << "the test prefix has no visual style";
-  const HTHEME theme = OpenThemeData(nullptr, L"BUTTON");
-  ASSERT_NE(theme, nullptr);
-  struct Row {
-    const char* name;
-    int part, state;
-    RECT rc;
-  };
-  const Row rows[] = {
-      {"the board's frame", BP_GROUPBOX, GBS_NORMAL, {0, 8, 880, 345}},
-      {"the board's frame at 150 %", BP_GROUPBOX, GBS_NORMAL, {0, 12, 1320, 518}},
-      {"the keypad's frame, off the origin", BP_GROUPBOX, GBS_NORMAL, {445, 188, 580, 290}},
-      {"a frame too small for bands", BP_GROUPBOX, GBS_NORMAL, {3, 3, 7, 6}},
-      {"a key's face", BP_PUSHBUTTON, PBS_NORMAL, {30, 61, 53, 81}},
-      {"a key's face, hot", BP_PUSHBUTTON, PBS_HOT, {30, 61, 53, 81}},
-      {"a key's face, pressed", BP_PUSHBUTTON, PBS_PRESSED, {30, 61, 53, 81}},
-      {"a button's face at 200 %", BP_PUSHBUTTON, PBS_PRESSED, {100, 200, 300, 260}},
-  };
-  const HDC screen = GetDC(nullptr);
-  const auto draw = [&](const std::function<void(HDC)>& paint) {
-    const HDC dc = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 1400, 560);
-    const HGDIOBJ saved = SelectObject(dc, bitmap);
-    const RECT all{0, 0, 1400, 560};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    paint(dc);
-    std::vector<std::uint32_t> pixels(1400 * 560);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof info.bmiHeader, 1400, -560, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    SelectObject(dc, saved);
-    GetDIBits(dc, bitmap, 0, 560, pixels.data(), &info, DIB_RGB_COLORS);
-    // Colour only: the theme leaves alpha in some pixels, which no screen shows.
-    for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
-  };
-  const auto inked = [](const std::vector<std::uint32_t>& p) {
-    return std::count_if(p.begin(), p.end(),
-                         [](std::uint32_t c) { return (c & 0xFFFFFF) != 0xFFFFFF; });
-  };
-  widgets::KeptThemedPart kept;
-  bool keep_between = false;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const auto direct = draw(
-        [&](HDC dc) { DrawThemeBackground(theme, dc, row.part, row.state, &row.rc, nullptr); });
-    ASSERT_TRUE(inked(direct)) << "the theme drew nothing: nothing is tested";
-    // Three times: drawn by the theme at once and left to keep; then kept,
-    // every other row in between (as after a first frame), the others by
-    // the next drawing itself; then from what was kept.
-    keep_between = !keep_between;
-    for (int pass = 0; pass < 3; ++pass) {
-      bool left = false;
-      const auto copied =
-          draw([&](HDC dc) { left = kept.Draw(dc, row.rc, theme, row.part, row.state, 1); });
-      EXPECT_TRUE(copied == direct) << "pass " << pass;
-      EXPECT_EQ(left, pass == 0) << "pass " << pass;
-      if (pass == 0 && keep_between) kept.Keep(screen, theme);
-    }
-  }
-  // A new theme generation draws anew rather than from the kept bands.
-  const RECT rc{0, 0, 880, 337};
-  const auto direct =
-      draw([&](HDC dc) { DrawThemeBackground(theme, dc, BP_GROUPBOX, 1, &rc, nullptr); });
-  for (int pass = 0; pass < 2; ++pass) {
-    EXPECT_TRUE(draw([&](HDC dc) { kept.Draw(dc, rc, theme, BP_GROUPBOX, 1, 2); }) == direct)
-        << "pass " << pass;
-  }
-  ReleaseDC(nullptr, screen);
-  CloseThemeData(theme);
 }

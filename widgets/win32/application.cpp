@@ -127,8 +127,7 @@ void ApplicationWindow::Minimize() {
 void ApplicationWindow::ShowEntry() {
   if (hwnd == nullptr) return;
   // Its icons are given only now: nothing shows them while it is hidden,
-  // and loading them and handing them to the window system took 8 ms of the
-  // start-up under Wine, ahead of the form's first frame.
+  // and loading them would hold up the form's first frame.
   if (!icons_given) {
     icons_given = true;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -190,7 +189,7 @@ bool Application::Initialize(const char* program) {
   desktop_scale_ = ScaleFromDpi(SystemDpi());
   // No key types text anywhere in the program: without an input method no
   // window gets an IME window of its own, and Wine then loads none of the
-  // COM libraries for it (7-20 ms and 1.4 MB of the start-up there).
+  // COM libraries for it.
   ImmDisableIME(static_cast<DWORD>(-1));
   // Created first, so that every form has it as its owner.
   if (g_application.hwnd == nullptr) g_application.hwnd = CreateApplicationWindow(title_);
@@ -215,10 +214,10 @@ void Application::ShowError(const std::string& message) {
   // The box is owned by the main window, which it disables while it is open;
   // the window gives up its place on top so that the box shows above it.
   if (was_on_top) owner->SetStayOnTop(false);
-  // What the press changed shows under the box while it is open.
-  if (owner != nullptr) owner->impl().FlushInvalidations();
   ShowErrorBox(hwnd, title_, WithFullStop(message));
   if (was_on_top) owner->SetStayOnTop(true);
+  // The box hid the pointer's moves: the lit key is the one under it now.
+  if (hwnd != nullptr) owner->impl().RefreshHover();
 }
 
 }  // namespace widgets

@@ -51,15 +51,19 @@ std::wstring FittedForMessageBox(const std::string& message) {
   return Widen(text);
 }
 
-// The box, as it is activated, moves to the centre of the window that owns
-// it, kept inside that window's work area, and to the top of the topmost
-// windows.
+// The box, once it has laid itself out and before it is shown, moves to the
+// centre of the window that owns it, kept inside that window's work area,
+// and to the top of the topmost windows. Placed while still hidden, it
+// appears there at once: a box moved as it is activated is already on the
+// screen, and a window manager placing it meanwhile may undo the move.
 HHOOK g_centre_hook = nullptr;
 HWND g_centre_on = nullptr;
 
 LRESULT CALLBACK CentreOnOwner(int code, WPARAM wparam, LPARAM lparam) {
-  const auto box = reinterpret_cast<HWND>(wparam);
-  if (code == HCBT_ACTIVATE && g_centre_on != nullptr && GetWindow(box, GW_OWNER) == g_centre_on) {
+  const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
+  const HWND box = call->hwnd;
+  if (code == HC_ACTION && call->message == WM_INITDIALOG && g_centre_on != nullptr &&
+      GetWindow(box, GW_OWNER) == g_centre_on) {
     RECT owner{}, r{};
     GetWindowRect(g_centre_on, &owner);
     GetWindowRect(box, &r);
@@ -96,22 +100,15 @@ void LoadCommonControls() {
   if (init != nullptr) init(&classes);
 }
 
-unsigned g_boxes_shown = 0;
-
 }  // namespace
 
-unsigned ErrorBoxesShown() {
-  return g_boxes_shown;
-}
-
 void ShowErrorBox(HWND owner, const std::string& caption, const std::string& message) {
-  ++g_boxes_shown;
   const std::wstring text = FittedForMessageBox(message);
   LoadCommonControls();
   g_centre_on = owner;
-  g_centre_hook = owner != nullptr
-                      ? SetWindowsHookExW(WH_CBT, CentreOnOwner, nullptr, GetCurrentThreadId())
-                      : nullptr;
+  g_centre_hook = owner != nullptr ? SetWindowsHookExW(WH_CALLWNDPROCRET, CentreOnOwner, nullptr,
+                                                       GetCurrentThreadId())
+                                   : nullptr;
   // Topmost: above every other window, another copy's topmost form too, so
   // that the box can never be hidden while it holds the program.
   MessageBoxW(owner, text.c_str(), Widen(caption).c_str(), MB_ICONSTOP | MB_OK | MB_TOPMOST);

@@ -12,8 +12,5 @@ namespace widgets {
 
 // Shows the box and returns once it is answered.
 void ShowErrorBox(HWND owner, const std::string& caption, const std::string& message);
-// How many boxes were shown so far: a press that showed one finds the
-// pointer wherever the pupil left it.
-unsigned ErrorBoxesShown();
 
 }  // namespace widgets

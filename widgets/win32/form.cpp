@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "application.h"
-#include "error_box.h"
 #include "fonts.h"
 #include "native.h"
 #include "win32_dpi.h"
@@ -31,7 +30,6 @@ constexpr UINT kDpiChanged = 0x02E0;
 // Posted to itself when something minimised or maximised the form directly:
 // the state is undone once the change is complete.
 constexpr UINT kUndoWindowState = WM_APP + 1;
-constexpr UINT kKeepThemedParts = WM_APP + 2;
 
 int Centre(int desktop, int outer) {
   return std::max(0, (desktop - outer) / 2);
@@ -125,8 +123,7 @@ Form::Impl::Impl(Form& owner, int design_width, int design_height)
   container.bounds = Rect{0, 0, client_width, client_height};
   const SIZE outer =
       OuterSize(client_width, client_height, kStyle, kExStyle, 24 * owner.WindowScale().Quarters());
-  // Made where it will be shown: moving it there later cost 1.5 ms of the
-  // start-up under Wine.
+  // Made where it will be shown, so that showing it moves nothing.
   const POINT corner = CentredCorner(outer.cx, outer.cy);
   hwnd = CreateWindowExW(kExStyle, FormClassName(), Widen(owner.Caption()).c_str(), kStyle,
                          corner.x, corner.y, outer.cx, outer.cy, TheApplicationWindow().hwnd,
@@ -148,6 +145,7 @@ Form::Impl::~Impl() {
     DestroyWindow(hwnd);
   }
   if (theme != nullptr) CloseThemeData(theme);
+  DropThemedParts();
   ReleaseBackBuffer();
 }
 
@@ -167,9 +165,8 @@ void Form::ShowCentred() {
   ShowWindow(win.hwnd, SW_SHOWNORMAL);
   SetForegroundWindow(win.hwnd);
   UpdateWindow(win.hwnd);
-  // The main form's taskbar entry, the application window, shows with it:
-  // right after its first frame, which showing it first held up (2-16 ms
-  // under Wine).
+  // The main form's taskbar entry, the application window, shows with it,
+  // right after its first frame, so that it holds up nothing of that frame.
   if (Application::Instance().MainForm() == this) TheApplicationWindow().ShowEntry();
 }
 
@@ -215,61 +212,14 @@ LRESULT CALLBACK Form::Impl::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
   }
   auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
-  // A message sent while another is handled (a box opening, a modal loop)
-  // may paint: what was changed so far is handed on first, and what it
-  // changes itself as soon as it is done, since the handler it interrupts
-  // may be waiting for that box to close.
-  const bool nested = self->handling > 0;
-  if (nested) self->FlushInvalidations();
-  ++self->handling;
-  const LRESULT result = self->Handle(message, wparam, lparam);
-  // The form may be gone with its window by now.
-  self = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self != nullptr && (--self->handling == 0 || nested)) self->FlushInvalidations();
-  return result;
+  return self->Handle(message, wparam, lparam);
 }
 
 void Form::Impl::Invalidate(const RECT& rc) {
+  // A hidden form is painted whole when it is shown.
   if (rc.right <= rc.left || rc.bottom <= rc.top) return;
-  // A hidden form is painted whole when it is shown: each invalidation is a
-  // call to the window system (a round trip to the Wine server, 0.2-0.5 ms),
-  // and building the form and its first task made 120-130 of them.
   if (hwnd == nullptr || IsWindowVisible(hwnd) == FALSE) return;
-  if (handling == 0) {
-    InvalidateRect(hwnd, &rc, FALSE);
-    return;
-  }
-  pending.push_back(rc);
-}
-
-void Form::Impl::FlushInvalidations() {
-  if (pending.empty() || hwnd == nullptr || IsWindowVisible(hwnd) == FALSE) {
-    pending.clear();
-    return;
-  }
-  if (pending.size() == 1) {
-    InvalidateRect(hwnd, &pending.front(), FALSE);
-  } else {
-    // One region of all the rectangles; it may hold overlapping ones.
-    std::vector<unsigned char> data(sizeof(RGNDATAHEADER) + pending.size() * sizeof(RECT));
-    auto* region = reinterpret_cast<RGNDATA*>(data.data());
-    region->rdh.dwSize = sizeof(RGNDATAHEADER);
-    region->rdh.iType = RDH_RECTANGLES;
-    region->rdh.nCount = static_cast<DWORD>(pending.size());
-    region->rdh.nRgnSize = static_cast<DWORD>(pending.size() * sizeof(RECT));
-    RECT bounds = pending.front();
-    for (const RECT& rc : pending) UnionRect(&bounds, &bounds, &rc);
-    region->rdh.rcBound = bounds;
-    std::copy(pending.begin(), pending.end(), reinterpret_cast<RECT*>(region->Buffer));
-    const HRGN rgn = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), region);
-    if (rgn != nullptr) {
-      InvalidateRgn(hwnd, rgn, FALSE);
-      DeleteObject(rgn);
-    } else {
-      for (const RECT& rc : pending) InvalidateRect(hwnd, &rc, FALSE);
-    }
-  }
-  pending.clear();
+  InvalidateRect(hwnd, &rc, FALSE);
 }
 
 LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -341,9 +291,6 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         PostMessageW(hwnd, kUndoWindowState, 0, 0);
       }
       break;
-    case kKeepThemedParts:
-      KeepThemedParts();
-      return 0;
     case kUndoWindowState:
       // Minimised directly, the form would be stranded without a taskbar
       // entry: the program is minimised instead. Maximised directly, it goes
@@ -368,7 +315,7 @@ void Form::Impl::OnDpiChanged(int dpi, const RECT& suggested) {
   if (s != owner.scale_) {
     owner.scale_ = s;
     container.bounds = Rect{0, 0, ScaleValue(design_width, s), ScaleValue(design_height, s)};
-    button_faces.clear();  // every key has its new size
+    DropThemedParts();  // every key has its new size
     owner.ScaleChanged();
   }
   const SIZE outer =
@@ -394,20 +341,49 @@ void Form::Impl::FitClientArea() {
   }
 }
 
-KeptThemedPart& Form::Impl::ButtonFace(int width, int height, int state) {
-  return button_faces.try_emplace(std::tuple{width, height, state}).first->second;
-}
-
 void Form::Impl::OnThemeChanged() {
   if (theme != nullptr) CloseThemeData(theme);
   theme = nullptr;
-  ++theme_generation;
-  button_faces.clear();
+  DropThemedParts();
   // The themed look only with visual styles on for this program (the
   // manifest's common controls 6 and an active desktop style).
   if (IsThemeActive() && IsAppThemed()) theme = OpenThemeData(hwnd, L"BUTTON");
   // A hidden form is painted whole when shown.
   if (IsWindowVisible(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void Form::Impl::DrawThemedPart(HDC dc, const RECT& rc, int part, int state) {
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  const auto [it, made] = themed_parts.try_emplace(std::tuple{part, state, w, h});
+  KeptPart& face = it->second;
+  const RECT all{0, 0, w, h};
+  if (made) {
+    face.dc = CreateCompatibleDC(dc);
+    face.bitmap = face.dc != nullptr ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+    if (face.bitmap != nullptr) {
+      face.saved = SelectObject(face.dc, face.bitmap);
+      Fill(face.dc, all, RGB(255, 255, 255));
+      DrawThemeBackground(theme, face.dc, part, state, &all, nullptr);
+    }
+  }
+  if (face.bitmap != nullptr) {
+    BitBlt(dc, rc.left, rc.top, w, h, face.dc, 0, 0, SRCCOPY);
+    return;
+  }
+  Fill(dc, rc, RGB(255, 255, 255));
+  DrawThemeBackground(theme, dc, part, state, &rc, nullptr);
+}
+
+void Form::Impl::DropThemedParts() {
+  for (auto& entry : themed_parts) {
+    KeptPart& face = entry.second;
+    if (face.bitmap != nullptr) {
+      SelectObject(face.dc, face.saved);
+      DeleteObject(face.bitmap);
+    }
+    if (face.dc != nullptr) DeleteDC(face.dc);
+  }
+  themed_parts.clear();
 }
 
 void Form::Impl::PaintAll(HDC dc) {
@@ -420,89 +396,47 @@ void Form::Impl::PaintAll(HDC dc) {
 }
 
 void Form::Impl::OnPaint() {
-  // The update region's own rectangles, read before BeginPaint empties it:
-  // its bounding box would span from a key to the answer across the board.
+  // The update region, read before BeginPaint empties it: the buffer is
+  // clipped to it, so only the controls that meet it are drawn.
   const HRGN update = CreateRectRgn(0, 0, 0, 0);
-  std::vector<RECT> rects;
-  if (GetUpdateRgn(hwnd, update, FALSE) == COMPLEXREGION) {
-    const DWORD bytes = GetRegionData(update, 0, nullptr);
-    std::vector<unsigned char> data(bytes);
-    auto* region = reinterpret_cast<RGNDATA*>(data.data());
-    if (bytes > 0 && GetRegionData(update, bytes, region) == bytes) {
-      const auto* rc = reinterpret_cast<const RECT*>(region->Buffer);
-      rects.assign(rc, rc + region->rdh.nCount);
-    }
-  }
+  GetUpdateRgn(hwnd, update, FALSE);
   PAINTSTRUCT ps;
   const HDC dc = BeginPaint(hwnd, &ps);
-  if (rects.empty()) rects.push_back(ps.rcPaint);
-  // Drawn off the screen, so that nothing flickers.
   const RECT& box = ps.rcPaint;
   const int bw = box.right - box.left, bh = box.bottom - box.top;
-  const HDC back = bw > 0 && bh > 0 ? BackBuffer(dc, bw, bh) : nullptr;
-  if (back != nullptr) {
-    const int saved = SaveDC(back);
-    // Window pixels throughout: the buffer's corner is the box's.
-    SetWindowOrgEx(back, box.left, box.top, nullptr);
-    if (rects.size() > 1) {
-      OffsetRgn(update, -box.left, -box.top);  // a clip region is in the buffer's own pixels
+  if (bw > 0 && bh > 0) {
+    if (repaint_log != nullptr) LogRegion(update);
+    // Drawn off the screen and copied in one piece, so that nothing flickers.
+    if (const HDC back = BackBuffer(dc, bw, bh)) {
+      const int saved = SaveDC(back);
+      // Window pixels throughout: the buffer's corner is the box's.
+      SetWindowOrgEx(back, box.left, box.top, nullptr);
+      OffsetRgn(update, -box.left, -box.top);  // a clip region is in the device's own pixels
       SelectClipRgn(back, update);
+      PaintAll(back);
+      BitBlt(dc, box.left, box.top, bw, bh, back, box.left, box.top, SRCCOPY);
+      RestoreDC(back, saved);
+      // A press's buffer is kept; one for most of the client area, as the
+      // first frame needs, is let go of, so as not to hold it for nothing.
+      if (std::int64_t{back_size.cx} * back_size.cy >
+          std::int64_t{container.bounds.width} * container.bounds.height / 2) {
+        ReleaseBackBuffer();
+      }
     } else {
-      IntersectClipRect(back, box.left, box.top, box.right, box.bottom);
-    }
-    painting = rects;
-    PaintAll(back);
-    painting.clear();
-    for (const RECT& rc : rects) {
-      if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
-      BitBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, back, rc.left, rc.top,
-             SRCCOPY);
-    }
-    RestoreDC(back, saved);
-    // A press's buffer is kept: making one anew costs more than drawing the
-    // press (it spans from the key to the answer, a third of the client
-    // area). One for most of the client area, as the first frame needs, is
-    // let go of: it would be held for nothing (1.3 MB at 100 %, 5 MB at
-    // 200 %).
-    if (std::int64_t{back_size.cx} * back_size.cy >
-        std::int64_t{container.bounds.width} * container.bounds.height / 2) {
-      ReleaseBackBuffer();
-    }
-  } else if (bw > 0 && bh > 0) {
-    // No memory for a buffer: drawn straight on the window, which may
-    // flicker, rather than left unpainted.
-    painting = rects;
-    PaintAll(dc);
-    painting.clear();
-  }
-  if (repaint_log != nullptr && bw > 0 && bh > 0) {
-    for (const RECT& rc : rects) {
-      if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
-      repaint_log->push_back(Rect{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top});
+      // No memory for a buffer: drawn straight on the window, which may
+      // flicker, rather than left unpainted.
+      PaintAll(dc);
     }
   }
   EndPaint(hwnd, &ps);
   DeleteObject(update);
-  if (keep_themed_parts) PostMessageW(hwnd, kKeepThemedParts, 0, 0);
-}
-
-void Form::Impl::KeepThemedParts() {
-  if (!keep_themed_parts) return;
-  keep_themed_parts = false;
-  if (theme == nullptr) return;
-  // In the window's own format, as the repaints' buffers are.
-  const HDC dc = GetDC(hwnd);
-  for (auto& face : button_faces) face.second.Keep(dc, theme);
-  container.KeepThemedParts(dc, theme);
-  ReleaseDC(hwnd, dc);
 }
 
 HDC Form::Impl::BackBuffer(HDC target, int width, int height) {
   if (back_dc != nullptr && back_size.cx >= width && back_size.cy >= height) return back_dc;
   // A press's repaint widens with the answer, a digit at a time: a buffer
-  // made to measure was made anew at every press (0.3 ms of it under Wine,
-  // most of that the new memory's first touch). One that grows by half
-  // again, up to the client area, is made a few times in all.
+  // that grows by half again, up to the client area, is made a few times in
+  // all rather than at every press.
   const auto grown = [](int needed, LONG kept, int most) {
     if (needed <= kept) return static_cast<int>(kept);
     return std::max(needed, std::min(static_cast<int>(kept + kept / 2), most));
@@ -531,15 +465,16 @@ void Form::Impl::ReleaseBackBuffer() {
   back_size = SIZE{};
 }
 
-bool Form::Impl::Damaged(const RECT& rc) const {
-  if (rc.right <= rc.left || rc.bottom <= rc.top) return false;
-  if (painting.empty()) return true;
-  for (const RECT& r : painting) {
-    if (rc.left < r.right && r.left < rc.right && rc.top < r.bottom && r.top < rc.bottom) {
-      return true;
-    }
+void Form::Impl::LogRegion(HRGN region) const {
+  const DWORD bytes = GetRegionData(region, 0, nullptr);
+  std::vector<unsigned char> data(bytes);
+  auto* rgn = reinterpret_cast<RGNDATA*>(data.data());
+  if (bytes == 0 || GetRegionData(region, bytes, rgn) != bytes) return;
+  const auto* rc = reinterpret_cast<const RECT*>(rgn->Buffer);
+  for (DWORD i = 0; i < rgn->rdh.nCount; ++i) {
+    repaint_log->push_back(
+        Rect{rc[i].left, rc[i].top, rc[i].right - rc[i].left, rc[i].bottom - rc[i].top});
   }
-  return false;
 }
 
 void Form::Impl::SetHover(PushButton::Impl* button) {
@@ -558,11 +493,14 @@ void Form::Impl::OnLButtonDown(POINT p) {
   button->Invalidate();
 }
 
+void Form::Impl::WatchLeave() {
+  if (leave_requested) return;
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
+  leave_requested = TrackMouseEvent(&track) != FALSE;
+}
+
 void Form::Impl::OnMouseMove(POINT p) {
-  if (!leave_requested) {
-    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
-    leave_requested = TrackMouseEvent(&track) != FALSE;
-  }
+  WatchLeave();
   if (tracking != nullptr) {
     // Leaving the button while holding it and coming back still counts.
     const bool over = tracking->Contains(p);
@@ -585,17 +523,9 @@ void Form::Impl::OnLButtonUp(POINT p) {
   button->Invalidate();
   SetHover(run ? button : container.ButtonAt(p));
   if (run) {
-    // The command may move the buttons, or show the error box, after which
-    // the pointer is wherever the pupil left it. Otherwise it is still where
-    // it was released, on this form: asking the system where it is would
-    // cost two calls to it (0.3 ms of each press under Wine).
-    const unsigned boxes = ErrorBoxesShown();
+    // The pointer is where it was released, unless the command shows the
+    // error box, which looks for it again once it closes.
     button->owner.Click();
-    if (ErrorBoxesShown() != boxes) {
-      RefreshHover();
-    } else {
-      SetHover(container.ButtonAt(p));
-    }
   }
 }
 
@@ -619,6 +549,9 @@ void Form::Impl::RefreshHover() {
     SetHover(nullptr);
     return;
   }
+  // A key lit now must go dark when the pointer leaves, whether or not it
+  // moves over the form first.
+  WatchLeave();
   ScreenToClient(hwnd, &p);
   SetHover(container.ButtonAt(p));
 }

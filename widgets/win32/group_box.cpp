@@ -54,39 +54,27 @@ GroupBox::Impl::~Impl() {
 void GroupBox::Impl::Paint(HDC dc, POINT origin) {
   const RECT rc = InWindow(origin, owner.Bounds());
   Fill(dc, rc, RGB(255, 255, 255));
-  const HFONT font = FontFor(owner.Font());
-  if (font != title_font || owner.Title() != title_source) {
-    SelectObject(dc, font);
-    title_font = font;
-    title_source = owner.Title();
-    title = Widen(title_source);
-    title_size = SIZE{TextExtent(dc, title).cx, LineHeight(dc)};
-  }
-  const int th = title_size.cy;
+  SelectObject(dc, FontFor(owner.Font()));
+  const std::wstring title = Widen(owner.Title());
+  const int th = LineHeight(dc);
   // The frame's top line runs through the middle of the title.
   RECT frame = rc;
   frame.top += th / 2;
   const HTHEME theme = parent.form != nullptr ? parent.form->theme : nullptr;
   COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
   if (theme != nullptr) {
-    if (themed_frame.Draw(dc, frame, theme, BP_GROUPBOX, GBS_NORMAL,
-                          parent.form->theme_generation)) {
-      parent.form->keep_themed_parts = true;
-    }
+    parent.form->DrawThemedPart(dc, frame, BP_GROUPBOX, GBS_NORMAL);
+    GetThemeColor(theme, BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR, &text);
   } else {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   }
   // The title 8 design px in, on a white gap 2 px wider on each side.
   const Scale s = parent.form != nullptr ? parent.form->owner.WindowScale() : Scale{};
   const int tx = rc.left + ScaleValue(8, s), pad = ScaleValue(2, s);
-  const RECT gap{tx - pad, rc.top, tx + title_size.cx + pad, rc.top + th};
-  if (parent.form == nullptr || parent.form->Damaged(gap)) {
-    Fill(dc, gap, RGB(255, 255, 255));
-    if (theme != nullptr) GetThemeColor(theme, BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR, &text);
-    SelectObject(dc, font);
-    SetTextColor(dc, text);
-    TextOutW(dc, tx, rc.top, title.c_str(), static_cast<int>(title.size()));
-  }
+  const RECT gap{tx - pad, rc.top, tx + TextExtent(dc, title).cx + pad, rc.top + th};
+  Fill(dc, gap, RGB(255, 255, 255));
+  SetTextColor(dc, text);
+  TextOutW(dc, tx, rc.top, title.c_str(), static_cast<int>(title.size()));
   container.PaintChildren(dc);
 }
 

@@ -51,32 +51,11 @@ void JpegImage::Impl::Release() {
   tried = false;
 }
 
-namespace {
-
-// Whether bitmaps made compatible with `dc` are in the screen's format: a
-// window's DC, or the repaint's buffer made for it, a bitmap of the display's
-// depth selected.
-bool InScreenFormat(HDC dc) {
-  const DWORD type = GetObjectType(dc);
-  if (type == OBJ_DC) return GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
-  if (type != OBJ_MEMDC) return false;
-  BITMAP selected{};
-  if (GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof selected, &selected) == 0) return false;
-  return selected.bmBits == nullptr &&
-         selected.bmBitsPixel == GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
-}
-
-}  // namespace
-
 bool JpegImage::Impl::Decode(HDC dc) {
   if (!picture.ok || picture.width <= 0 || picture.height <= 0) return false;
-  // Kept in the screen's own format, made once: a DIB would be converted
-  // again at every paint. The repaint's DC mostly is in that format already;
-  // asking for the screen's costs a call to the window system (0.8 ms of the
-  // first frame under Wine).
-  const HDC screen = InScreenFormat(dc) ? nullptr : GetDC(nullptr);
-  image = CreateCompatibleBitmap(screen != nullptr ? screen : dc, bounds.width, bounds.height);
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  // Kept in the format of the repaint's buffer, made once: a DIB would be
+  // converted again at every paint.
+  image = CreateCompatibleBitmap(dc, bounds.width, bounds.height);
   image_dc = image != nullptr ? CreateCompatibleDC(dc) : nullptr;
   if (image_dc == nullptr) return false;
   image_saved = SelectObject(image_dc, image);

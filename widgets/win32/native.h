@@ -45,8 +45,6 @@ struct Container::Impl {
   void PaintChildren(HDC dc) const;
   // The button under a point in window pixels, if any.
   PushButton::Impl* ButtonAt(POINT p) const;
-  // Keeps the themed frames its group boxes drew straight away.
-  void KeepThemedParts(HDC dc, HTHEME theme) const;
 };
 
 struct PushButton::Impl : Item {
@@ -81,34 +79,37 @@ struct Form::Impl {
   // Draws the whole client area into `dc` (the back buffer, or a DC of
   // WM_PRINTCLIENT).
   void PaintAll(HDC dc);
+  // Adds the region's rectangles to repaint_log.
+  void LogRegion(HRGN region) const;
   void SetHover(PushButton::Impl* button);
   // Asks where the pointer is now (after a modal box, which hides moves).
   void RefreshHover();
+  // Asks for WM_MOUSELEAVE when the pointer leaves the form.
+  void WatchLeave();
 
   bool Themed() const { return theme != nullptr; }
+  // Draws a themed part on white at `rc`, copied from a drawing of it kept
+  // for that size and state.
+  void DrawThemedPart(HDC dc, const RECT& rc, int part, int state);
+  void DropThemedParts();
 
-  // Marks a rectangle of the client area for repainting. While a message is
-  // being handled the rectangles are gathered and handed to the system once,
-  // as one region, when it is done: each InvalidateRect is a round trip to
-  // Wine's server, and a press makes a dozen of them.
+  // Marks a rectangle of the client area for repainting.
   void Invalidate(const RECT& rc);
-  void FlushInvalidations();
 
   Form& owner;
   const int design_width, design_height;
   HWND hwnd = nullptr;
   Container::Impl container;
   HTHEME theme = nullptr;
-  unsigned theme_generation = 0;  // counts the theme's changes, for kept drawings
-  // The themed button faces, kept between repaints and shared by every
-  // button of one size in one state: the keypad's twelve keys are one face,
-  // drawn by the theme once.
-  KeptThemedPart& ButtonFace(int width, int height, int state);
-  std::map<std::tuple<int, int, int>, KeptThemedPart> button_faces;
-  // Set when a repaint drew themed parts straight away: they are kept once
-  // the frame is on the screen, from a message posted after it.
-  bool keep_themed_parts = false;
-  void KeepThemedParts();
+  // The theme draws its parts pixel by pixel, and every press draws its key
+  // and the frames around it again: each part is drawn once on white and
+  // kept, the keypad's twelve keys sharing one.
+  struct KeptPart {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ saved = nullptr;
+  };
+  std::map<std::tuple<int, int, int, int>, KeptPart> themed_parts;
   // The repaints' off-screen buffer, at least `width` x `height`, kept
   // between repaints while it is small; nullptr when there is no memory.
   HDC BackBuffer(HDC target, int width, int height);
@@ -121,14 +122,6 @@ struct Form::Impl {
   bool down = false;                     // tracking and the pointer is over it
   PushButton::Impl* hover = nullptr;
   bool leave_requested = false;
-  // The update rectangles of the repaint under way, in window pixels; empty
-  // while the whole client area is drawn (WM_PRINTCLIENT, a test).
-  std::vector<RECT> painting;
-  // Whether a rectangle meets what is being repainted: tested here, with no
-  // call into the system, for each control of each container.
-  bool Damaged(const RECT& rc) const;
-  int handling = 0;           // depth of messages being handled now
-  std::vector<RECT> pending;  // gathered while handling, not yet handed on
   // Where set, every rectangle a repaint puts on the window is added to it
   // (the window tests read what a press repaints).
   std::vector<Rect>* repaint_log = nullptr;
@@ -144,13 +137,6 @@ struct GroupBox::Impl : Item {
   GroupBox& owner;
   Container::Impl& parent;
   Container::Impl container;
-  KeptThemedPart themed_frame;  // the themed frame, kept between repaints
-  // The title as last measured, in this font: a repaint away from the title
-  // neither measures nor draws it.
-  HFONT title_font = nullptr;
-  std::string title_source;
-  std::wstring title;
-  SIZE title_size{};
 };
 
 struct Label::Impl : Item {

@@ -38,8 +38,7 @@ int SystemDpi() {
 
 int DpiAtPoint(POINT p, HWND on_it) {
   // With one monitor, a window's dpi is that monitor's: asking user32 spares
-  // loading shcore (and the COM libraries it brings), which took 6-7 ms of
-  // the start-up under Wine.
+  // loading shcore and the COM libraries it brings.
   if (GetSystemMetrics(SM_CMONITORS) == 1) {
     if (const int dpi = AskWindowDpi(on_it); dpi > 0) return dpi;
   }
