@@ -139,6 +139,7 @@ Form::Impl::Impl(Form& owner, int design_width, int design_height)
     }
   }
   NoCaptionIcon(hwnd);
+  palette = SystemPalette();
   OnThemeChanged();
 }
 
@@ -301,6 +302,10 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_THEMECHANGED:
       OnThemeChanged();
       return 0;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      OnColoursChanged();
+      break;
     case kDpiChanged:
       OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
@@ -404,15 +409,17 @@ void Form::Impl::OnThemeChanged() {
   ++theme_generation;
   button_faces.clear();
   // The themed look only with visual styles on for this program (the
-  // manifest's common controls 6 and an active desktop style).
-  if (IsThemeActive() && IsAppThemed()) theme = OpenThemeData(hwnd, L"BUTTON");
+  // manifest's common controls 6 and an active desktop style), and not in
+  // high contrast, where the classic look takes the system's colours.
+  if (IsThemeActive() && IsAppThemed() && !palette.high_contrast)
+    theme = OpenThemeData(hwnd, L"BUTTON");
   // A hidden form is painted whole when shown.
   if (IsWindowVisible(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void Form::Impl::PaintAll(HDC dc) {
   const Rect& r = container.bounds;
-  SetDCBrushColor(dc, RGB(255, 255, 255));
+  SetDCBrushColor(dc, palette.ground);
   const RECT all{0, 0, r.width, r.height};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
   SetBkMode(dc, TRANSPARENT);

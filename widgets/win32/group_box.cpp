@@ -53,7 +53,8 @@ GroupBox::Impl::~Impl() {
 
 void GroupBox::Impl::Paint(HDC dc, POINT origin) {
   const RECT rc = InWindow(origin, owner.Bounds());
-  Fill(dc, rc, RGB(255, 255, 255));
+  const Palette& colours = parent.Colours();
+  Fill(dc, rc, colours.ground);
   const HFONT font = FontFor(owner.Font());
   if (font != title_font || owner.Title() != title_source) {
     SelectObject(dc, font);
@@ -67,7 +68,9 @@ void GroupBox::Impl::Paint(HDC dc, POINT origin) {
   RECT frame = rc;
   frame.top += th / 2;
   const HTHEME theme = parent.form != nullptr ? parent.form->theme : nullptr;
-  COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  // The design's own pair on its fixed ground: the system's window text
+  // may be as light as that ground.
+  COLORREF text = colours.text;
   if (theme != nullptr) {
     if (themed_frame.Draw(dc, frame, theme, BP_GROUPBOX, GBS_NORMAL,
                           parent.form->theme_generation)) {
@@ -76,12 +79,12 @@ void GroupBox::Impl::Paint(HDC dc, POINT origin) {
   } else {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   }
-  // The title 8 design px in, on a white gap 2 px wider on each side.
+  // The title 8 design px in, on a gap of the ground 2 px wider on each side.
   const Scale s = parent.form != nullptr ? parent.form->owner.WindowScale() : Scale{};
   const int tx = rc.left + ScaleValue(8, s), pad = ScaleValue(2, s);
   const RECT gap{tx - pad, rc.top, tx + title_size.cx + pad, rc.top + th};
   if (parent.form == nullptr || parent.form->Damaged(gap)) {
-    Fill(dc, gap, RGB(255, 255, 255));
+    Fill(dc, gap, colours.ground);
     if (theme != nullptr) GetThemeColor(theme, BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR, &text);
     SelectObject(dc, font);
     SetTextColor(dc, text);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "win32_palette.h"
 #include "win32_scene.h"
 
 namespace widgets {
@@ -47,6 +48,10 @@ struct Container::Impl {
   PushButton::Impl* ButtonAt(POINT p) const;
   // Keeps the themed frames its group boxes drew straight away.
   void KeepThemedParts(HDC dc, HTHEME theme) const;
+  // The colours of the form it is in; for a control at `r` on the picture,
+  // which keeps its own colours, the design's.
+  const Palette& Colours() const;
+  const Palette& ColoursAt(const Rect& r) const;
 };
 
 struct PushButton::Impl : Item {
@@ -75,6 +80,7 @@ struct Form::Impl {
   void OnMouseLeave();
   void OnCaptureChanged(HWND gaining);
   void OnThemeChanged();
+  void OnColoursChanged();
   void OnDpiChanged(int dpi, const RECT& suggested);
   void FitClientArea();
 
@@ -99,6 +105,8 @@ struct Form::Impl {
   HWND hwnd = nullptr;
   Container::Impl container;
   HTHEME theme = nullptr;
+  // What it draws in; the tests set a high-contrast one, which Wine cannot report.
+  Palette palette;
   unsigned theme_generation = 0;  // counts the theme's changes, for kept drawings
   // The themed button faces, kept between repaints and shared by every
   // button of one size in one state: the keypad's twelve keys are one face,

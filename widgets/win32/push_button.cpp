@@ -62,8 +62,8 @@ void PushButton::Impl::Paint(HDC dc, POINT origin) {
   int shift = 0;
   if (theme != nullptr) {
     const int state = pressed ? PBS_PRESSED : hot ? PBS_HOT : PBS_NORMAL;
-    // The themed face has soft corners: the white ground shows through.
-    Fill(dc, rc, RGB(255, 255, 255));
+    // The themed face has soft corners: the ground shows through.
+    Fill(dc, rc, parent.Colours().ground);
     KeptThemedPart& face = parent.form->ButtonFace(rc.right - rc.left, rc.bottom - rc.top, state);
     if (face.Draw(dc, rc, theme, BP_PUSHBUTTON, state, form->theme_generation)) {
       parent.form->keep_themed_parts = true;
