@@ -2,6 +2,7 @@
 // command a button runs.
 #include "controls.h"
 
+#include "accessibility.h"
 #include "application.h"
 
 namespace widgets {
@@ -19,6 +20,27 @@ void Container::DestroyChildren() {
 
 void PushButton::Click() {
   if (command_) RunCommand(command_);
+  // A screen reader hears what the command changed.
+  if (Form* form = Application::Instance().MainForm()) form->AccessibleChanged(this);
+}
+
+AccessibleTree& Form::Accessible() {
+  if (!accessible_) {
+    accessible_ = std::make_shared<AccessibleTree>();
+    DescribeAccessible(*accessible_);
+    accessible_->Refresh();
+  }
+  return *accessible_;
+}
+
+void Form::AccessibleChanged(const Control* clicked) {
+  if (accessible_) accessible_->Refresh(accessible_->NodeOf(clicked));
+}
+
+void Form::DescribeAccessible(AccessibleTree& tree) {
+  tree.Add(
+      AccessibleRole::Window, AccessibleTree::kNone, [this] { return Caption(); },
+      [] { return Rect{}; });
 }
 
 }  // namespace widgets

@@ -19,6 +19,8 @@
 
 namespace widgets {
 
+class AccessibleTree;
+
 // The metrics of the real screen fonts. Back end.
 const TextMetrics& ScreenTextMetrics();
 
@@ -85,7 +87,17 @@ class Form : public Container {
 
   Impl& impl() const { return *impl_; }
 
+  // The tree a screen reader sees (accessibility.h), described the first time
+  // a back end asks for it: nothing is built while no reader listens. Shared.
+  AccessibleTree& Accessible();
+  // Reads the tree's names again if it was built; `clicked` is the button
+  // whose command just ran. Shared.
+  void AccessibleChanged(const Control* clicked = nullptr);
+
  protected:
+  // Adds the form's nodes, the window first; by default only the window.
+  virtual void DescribeAccessible(AccessibleTree& tree);
+
   // The window has moved to a screen of another density and WindowScale()
   // is the new scale: the form sets every control's place, size and font
   // anew. The back end then repaints everything. The back end calls this.
@@ -96,6 +108,8 @@ class Form : public Container {
   Scale scale_;
   bool stay_on_top_ = true;
   std::unique_ptr<Impl> impl_;
+  // shared_ptr: the back end's destructor need not see the type.
+  std::shared_ptr<AccessibleTree> accessible_;
 };
 
 // A titled frame: the title sits at the top left, on the frame's top line.

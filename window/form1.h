@@ -108,6 +108,7 @@ class TForm1 : public widgets::Form {
   std::vector<Row> ControlTable();
   void CreateControls(const widgets::TextMetrics& metrics);
   void ScaleChanged() override;
+  void DescribeAccessible(widgets::AccessibleTree& tree) override;  // form1_accessibility.cpp
   void BindHandlers();
   // What every new task shows: an empty verdict, the line, both counters.
   void ShowNewTask();

@@ -1,0 +1,96 @@
+// The accessibility tree a screen reader sees, for every back end: which
+// objects exist, their roles, names, descriptions, order and bounds, and the
+// one action a push button has. A form describes itself into it once; each
+// back end only puts the nodes on its platform's interface (ATK on X11, MSAA
+// on Windows) and turns the changes reported here into its platform's events.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "control_model.h"
+
+namespace widgets {
+
+class Control;
+
+enum class AccessibleRole { Window, Panel, Image, Label, PushButton, Alert };
+
+class AccessibleTree {
+ public:
+  using Node = int;  // an index in creation order; the root is 0
+  static constexpr Node kNone = -1;
+
+  // Names are read again on every refresh; bounds whenever they are asked
+  // for, relative to the parent's top left corner, in device pixels.
+  using NameSource = std::function<std::string()>;
+  using BoundsSource = std::function<Rect()>;
+
+  // Nodes are added in reading order: a node's children are read in the
+  // order they were added. The first node added is the root (its parent is
+  // kNone); every later one names a parent added before it.
+  Node Add(AccessibleRole role, Node parent, NameSource name, BoundsSource bounds,
+           std::string description = {});
+  // A push button's one action: exactly what a click does.
+  void SetAction(Node node, std::function<void()> action) { nodes_.at(node).action = action; }
+
+  std::size_t Size() const { return nodes_.size(); }
+  AccessibleRole Role(Node node) const { return nodes_.at(node).role; }
+  Node Parent(Node node) const { return nodes_.at(node).parent; }
+  const std::vector<Node>& Children(Node node) const { return nodes_.at(node).children; }
+  // The node's place among its parent's children; 0 for the root.
+  int IndexInParent(Node node) const;
+  // The name as the last refresh read it.
+  const std::string& Name(Node node) const { return nodes_.at(node).name; }
+  const std::string& Description(Node node) const { return nodes_.at(node).description; }
+  // Device pixels relative to the root's top left corner (the form's client
+  // area), read now.
+  Rect Bounds(Node node) const;
+
+  bool HasAction(Node node) const { return static_cast<bool>(nodes_.at(node).action); }
+  // Runs the action; false if there is none. A push button's click refreshes
+  // the tree itself, as a click with the mouse does.
+  bool DoAction(Node node);
+
+  // What a back end is told: a node's name changed, or a node is to be heard
+  // again because a command set it (the same verdict twice is still news).
+  enum class Change { Name, Announce };
+  void SetListener(std::function<void(Node, Change)> listener) { listener_ = std::move(listener); }
+
+  // After a click on `trigger`'s action, `node` is announced even when its
+  // name stayed the same. `trigger` is the push button's node.
+  void AnnounceAfter(Node trigger, Node node);
+
+  // Reads every name again and reports each that changed; `clicked` is the
+  // push button whose command just ran (kNone for any other change).
+  void Refresh(Node clicked = kNone);
+
+  // The node made for `control`, or kNone: maps a click to its button.
+  Node NodeOf(const Control* control) const;
+  void SetControl(Node node, const Control* control) { nodes_.at(node).control = control; }
+
+ private:
+  struct Entry {
+    AccessibleRole role;
+    Node parent;
+    NameSource name_source;
+    BoundsSource bounds_source;
+    std::string description;
+    std::string name;
+    std::function<void()> action;
+    std::vector<Node> children;
+    std::vector<Node> announced;  // heard again after this node's action
+    const Control* control = nullptr;
+  };
+  std::vector<Entry> nodes_;
+  std::function<void(Node, Change)> listener_;
+};
+
+// The smallest rectangle holding both; an empty one (no width or height)
+// adds nothing.
+Rect Union(const Rect& a, const Rect& b);
+// `r` moved by `by`'s top left corner.
+Rect Offset(const Rect& r, const Rect& by);
+
+}  // namespace widgets
