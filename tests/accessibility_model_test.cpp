@@ -174,13 +174,29 @@ TEST(SpokenLine, TaskStepAndAnswerInReadingOrder) {
     bool reduce_to_3_4;
     const char* spoken;
   } rows[] = {
-      {"addition, nothing typed", exercise::Operation::Addition, {7, 12, 9, 12}, "", false,
+      {"addition, nothing typed",
+       exercise::Operation::Addition,
+       {7, 12, 9, 12},
+       "",
+       false,
        "7/12 + 9/12 = (7 + 9)/12 = \u2026/12"},
-      {"subtraction reads a minus", exercise::Operation::Subtraction, {19, 11, 10, 11}, "", false,
+      {"subtraction reads a minus",
+       exercise::Operation::Subtraction,
+       {19, 11, 10, 11},
+       "",
+       false,
        "19/11 \u2212 10/11 = (19 \u2212 10)/11 = \u2026/11"},
-      {"after digits", exercise::Operation::Subtraction, {19, 11, 10, 11}, "90", false,
+      {"after digits",
+       exercise::Operation::Subtraction,
+       {19, 11, 10, 11},
+       "90",
+       false,
        "19/11 \u2212 10/11 = (19 \u2212 10)/11 = 90/11"},
-      {"after a reduction", exercise::Operation::Addition, {7, 16, 5, 16}, "12", true,
+      {"after a reduction",
+       exercise::Operation::Addition,
+       {7, 16, 5, 16},
+       "12",
+       true,
        "7/16 + 5/16 = (7 + 5)/16 = 3/4"},
   };
   for (const Row& row : rows) {

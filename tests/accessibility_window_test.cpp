@@ -164,8 +164,8 @@ TEST_P(AccessibleWindow, ATaskDoneThroughTheTreeAlone) {
   for (const char* key : add ? std::vector<const char*>{"1", "6"} : std::vector<const char*>{"2"}) {
     press(n.keypad, key);
   }
-  const std::string answered = add ? "7/12 + 9/12 = (7 + 9)/12 = 16/12"
-                                   : "9/12 \u2212 7/12 = (9 \u2212 7)/12 = 2/12";
+  const std::string answered =
+      add ? "7/12 + 9/12 = (7 + 9)/12 = 16/12" : "9/12 \u2212 7/12 = (9 \u2212 7)/12 = 2/12";
   EXPECT_EQ(tree.Name(n.line), answered);
   EXPECT_EQ(heard.back(), std::make_pair(n.line, AccessibleTree::Change::Name));
   heard.clear();
@@ -176,8 +176,8 @@ TEST_P(AccessibleWindow, ATaskDoneThroughTheTreeAlone) {
 
   // A reduction is heard in the line.
   press(n.box, "сократить");
-  EXPECT_EQ(tree.Name(n.line), add ? "7/12 + 9/12 = (7 + 9)/12 = 4/3"
-                                   : "9/12 \u2212 7/12 = (9 \u2212 7)/12 = 1/6");
+  EXPECT_EQ(tree.Name(n.line),
+            add ? "7/12 + 9/12 = (7 + 9)/12 = 4/3" : "9/12 \u2212 7/12 = (9 \u2212 7)/12 = 1/6");
 
   // The next task, then a wrong answer: the verdict and the error counter.
   t.random.Append({1, 2, 3});

@@ -13,8 +13,16 @@ AccessibleTree::Node AccessibleTree::Add(AccessibleRole role, Node parent, NameS
   if ((node == 0) != (parent == kNone) || parent >= node) {
     throw std::logic_error("an accessible node's parent must be added before it");
   }
-  nodes_.push_back(Entry{role, parent, std::move(name), std::move(bounds), std::move(description),
-                         {}, {}, {}, {}, nullptr});
+  nodes_.push_back(Entry{role,
+                         parent,
+                         std::move(name),
+                         std::move(bounds),
+                         std::move(description),
+                         {},
+                         {},
+                         {},
+                         {},
+                         nullptr});
   if (parent != kNone) nodes_[parent].children.push_back(node);
   return node;
 }

@@ -31,9 +31,9 @@ AccessibleTree::Node AddButton(AccessibleTree& tree, AccessibleTree::Node parent
 
 AccessibleTree::Node AddPanel(AccessibleTree& tree, AccessibleTree::Node parent,
                               widgets::GroupBox* box) {
-  const AccessibleTree::Node node =
-      tree.Add(AccessibleRole::Panel, parent, [box] { return box->Title(); },
-               [box] { return box->Bounds(); });
+  const AccessibleTree::Node node = tree.Add(
+      AccessibleRole::Panel, parent, [box] { return box->Title(); },
+      [box] { return box->Bounds(); });
   tree.SetControl(node, box);
   return node;
 }
@@ -53,12 +53,12 @@ void AddCounter(AccessibleTree& tree, AccessibleTree::Node parent, widgets::Labe
 
 void TForm1::DescribeAccessible(AccessibleTree& tree) {
   const widgets::Scale s = WindowScale();
-  const AccessibleTree::Node form =
-      tree.Add(AccessibleRole::Window, AccessibleTree::kNone, [this] { return Caption(); },
-               [s] {
-                 return Rect{0, 0, widgets::ScaleValue(kClientWidth, s),
-                             widgets::ScaleValue(kClientHeight, s)};
-               });
+  const AccessibleTree::Node form = tree.Add(
+      AccessibleRole::Window, AccessibleTree::kNone, [this] { return Caption(); },
+      [s] {
+        return Rect{0, 0, widgets::ScaleValue(kClientWidth, s),
+                    widgets::ScaleValue(kClientHeight, s)};
+      });
   const AccessibleTree::Node box = AddPanel(tree, form, GroupBox1);
   tree.Add(
       AccessibleRole::Image, box, [] { return std::string("рисунок"); },

@@ -114,6 +114,7 @@ Form::Form(int client_width, int client_height, const std::string& caption)
 }
 
 Form::~Form() {
+  impl_->ReleaseAccessible();
   DestroyChildren();
 }
 
@@ -301,6 +302,11 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_THEMECHANGED:
       OnThemeChanged();
+      return 0;
+    case WM_GETOBJECT:
+      return OnGetObject(wparam, lparam);
+    case kAccessibleAction:
+      OnAccessibleAction(static_cast<int>(wparam));
       return 0;
     case WM_SETTINGCHANGE:
     case WM_SYSCOLORCHANGE:

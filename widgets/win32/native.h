@@ -66,6 +66,8 @@ struct PushButton::Impl : Item {
   Container::Impl& parent;
 };
 
+class FormAccessible;  // accessible.cpp
+
 struct Form::Impl {
   // The client size in design pixels; the window is made at the form's scale.
   Impl(Form& owner, int design_width, int design_height);
@@ -81,6 +83,13 @@ struct Form::Impl {
   void OnCaptureChanged(HWND gaining);
   void OnThemeChanged();
   void OnColoursChanged();
+  // MSAA (accessible.cpp): the client area's IAccessible, made at the first
+  // request for it; a default action it was asked for, run from the queue.
+  LRESULT OnGetObject(WPARAM wparam, LPARAM lparam);
+  void OnAccessibleAction(int node);
+  void ReleaseAccessible();
+  static constexpr UINT kAccessibleAction = WM_APP + 16;
+  FormAccessible* accessible = nullptr;
   void OnDpiChanged(int dpi, const RECT& suggested);
   void FitClientArea();
 
