@@ -3,7 +3,8 @@
 // (AccessibleObjectFromWindow), a whole task done through default actions
 // alone, and the change events a reader listens to (SetWinEventHook).
 // FRACTIONS_PROGRAM names the program to start, FRACTIONS_OPERATION is
-// "add" or "sub".
+// "add" or "sub"; FRACTIONS_TEST_SCALE_QUARTERS=8 where the desktop is at
+// 200 %, and every place is then twice the design's.
 #include <gtest/gtest.h>
 
 // clang-format off
@@ -317,22 +318,24 @@ TEST_F(Reader, TheTreeInReadingOrderWithRolesNamesAndPlaces) {
 
   // The key "5" where the design puts it (5, 40 in the keypad at 445, 180
   // in the outer box at 8, 8), in screen pixels; and found there.
+  const char* quarters = std::getenv("FRACTIONS_TEST_SCALE_QUARTERS");
+  const int k = quarters != nullptr && std::atoi(quarters) == 8 ? 2 : 1;
   POINT corner{0, 0};
   ClientToScreen(hwnd_, &corner);
   const long five = Find("5");
   long x = 0, y = 0, w = 0, h = 0;
   ASSERT_EQ(acc_->accLocation(&x, &y, &w, &h, Child(five)), S_OK);
-  EXPECT_EQ(x, corner.x + 458);
-  EXPECT_EQ(y, corner.y + 228);
-  EXPECT_EQ(w, 23);
-  EXPECT_EQ(h, 20);
+  EXPECT_EQ(x, corner.x + 458 * k);
+  EXPECT_EQ(y, corner.y + 228 * k);
+  EXPECT_EQ(w, 23 * k);
+  EXPECT_EQ(h, 20 * k);
   VARIANT hit;
   VariantInit(&hit);
   ASSERT_EQ(acc_->accHitTest(x + w / 2, y + h / 2, &hit), S_OK);
   EXPECT_EQ(hit.vt, VT_I4);
   EXPECT_EQ(hit.lVal, five);
   // On the board, away from the line: the picture.
-  ASSERT_EQ(acc_->accHitTest(corner.x + 40, corner.y + 200, &hit), S_OK);
+  ASSERT_EQ(acc_->accHitTest(corner.x + 40 * k, corner.y + 200 * k, &hit), S_OK);
   EXPECT_EQ(hit.lVal, 2);
 }
 

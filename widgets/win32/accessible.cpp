@@ -357,7 +357,10 @@ LRESULT Form::Impl::OnGetObject(WPARAM wparam, LPARAM lparam) {
 }
 
 void Form::Impl::OnAccessibleAction(int node) {
-  if (accessible != nullptr) owner.Accessible().DoAction(node);
+  // Posted by the object itself, for a node it checked; anyone may post it.
+  if (accessible == nullptr || node <= 0) return;
+  AccessibleTree& tree = owner.Accessible();
+  if (node < static_cast<int>(tree.Size())) tree.DoAction(node);
 }
 
 void Form::Impl::ReleaseAccessible() {
