@@ -111,8 +111,14 @@ TEST_P(HighContrastWindow, SchemeColoursExceptThePictureVerdictWhereItStandsOut)
     EXPECT_TRUE(design.At(counter.left + counter.width / 2, counter.top) ==
                 (Colour{128, 128, 128}));
     EXPECT_TRUE(hc.At(counter.left + counter.width / 2, counter.top) == text);
-    // The picture, and the line written on its board, as they are.
-    EXPECT_TRUE(SameIn(design, hc, OnScreen(*f.Image1)));
+    // The picture, and the line written on its board, as they are: all of
+    // it that the keypad and the reduction key below the board leave free.
+    const widgets::Rect picture = OnScreen(*f.Image1);
+    const POINT pad = f.GB_01->impl().container.Origin();
+    EXPECT_TRUE(
+        SameIn(design, hc, {picture.left, picture.top, picture.width, pad.y - picture.top}));
+    EXPECT_TRUE(
+        SameIn(design, hc, {picture.left, picture.top, pad.x - picture.left, picture.height}));
 
     TypeRightAnswer(f, GetParam());
     Press(f, *f.SpeedButton38);
