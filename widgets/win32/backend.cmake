@@ -42,6 +42,13 @@ foreach(dpi IN LISTS FRACTIONS_WINE_DPIS)
     COMMENT "Creating the Wine prefix at ${dpi} dpi for the tests")
   list(APPEND stamps ${FRACTIONS_WINEPREFIX}-${dpi}/fractions.stamp)
 endforeach()
+# One with a dark colour scheme and no visual styles, for the window's colours.
+add_custom_command(
+  OUTPUT ${FRACTIONS_WINEPREFIX}-dark/fractions.stamp
+  COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${FRACTIONS_WINEPREFIX}-dark --dark
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh
+  COMMENT "Creating the Wine prefix with a dark colour scheme for the tests")
+list(APPEND stamps ${FRACTIONS_WINEPREFIX}-dark/fractions.stamp)
 add_custom_target(wine_prefix DEPENDS ${stamps})
 
 # A second prefix for the cases under Wine's own desktop, whose desktops of

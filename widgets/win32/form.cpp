@@ -112,6 +112,7 @@ Form::Form(int client_width, int client_height, const std::string& caption)
 }
 
 Form::~Form() {
+  impl_->ReleaseAccessible();
   DestroyChildren();
 }
 
@@ -136,6 +137,7 @@ Form::Impl::Impl(Form& owner, int design_width, int design_height)
     }
   }
   NoCaptionIcon(hwnd);
+  palette = SystemPalette();
   OnThemeChanged();
 }
 
@@ -251,6 +253,15 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_THEMECHANGED:
       OnThemeChanged();
       return 0;
+    case WM_GETOBJECT:
+      return OnGetObject(wparam, lparam);
+    case kAccessibleAction:
+      OnAccessibleAction(static_cast<int>(wparam));
+      return 0;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      OnColoursChanged();
+      break;
     case kDpiChanged:
       OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
@@ -346,8 +357,10 @@ void Form::Impl::OnThemeChanged() {
   theme = nullptr;
   DropThemedParts();
   // The themed look only with visual styles on for this program (the
-  // manifest's common controls 6 and an active desktop style).
-  if (IsThemeActive() && IsAppThemed()) theme = OpenThemeData(hwnd, L"BUTTON");
+  // manifest's common controls 6 and an active desktop style), and not in
+  // high contrast, where the classic look takes the system's colours.
+  if (IsThemeActive() && IsAppThemed() && !palette.high_contrast)
+    theme = OpenThemeData(hwnd, L"BUTTON");
   // A hidden form is painted whole when shown.
   if (IsWindowVisible(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -388,7 +401,7 @@ void Form::Impl::DropThemedParts() {
 
 void Form::Impl::PaintAll(HDC dc) {
   const Rect& r = container.bounds;
-  SetDCBrushColor(dc, RGB(255, 255, 255));
+  SetDCBrushColor(dc, palette.ground);
   const RECT all{0, 0, r.width, r.height};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
   SetBkMode(dc, TRANSPARENT);

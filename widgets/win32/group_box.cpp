@@ -53,7 +53,8 @@ GroupBox::Impl::~Impl() {
 
 void GroupBox::Impl::Paint(HDC dc, POINT origin) {
   const RECT rc = InWindow(origin, owner.Bounds());
-  Fill(dc, rc, RGB(255, 255, 255));
+  const Palette& colours = parent.Colours();
+  Fill(dc, rc, colours.ground);
   SelectObject(dc, FontFor(owner.Font()));
   const std::wstring title = Widen(owner.Title());
   const int th = LineHeight(dc);
@@ -61,18 +62,20 @@ void GroupBox::Impl::Paint(HDC dc, POINT origin) {
   RECT frame = rc;
   frame.top += th / 2;
   const HTHEME theme = parent.form != nullptr ? parent.form->theme : nullptr;
-  COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  // The design's own pair on its fixed ground: the system's window text
+  // may be as light as that ground.
+  COLORREF text = colours.text;
   if (theme != nullptr) {
     parent.form->DrawThemedPart(dc, frame, BP_GROUPBOX, GBS_NORMAL);
     GetThemeColor(theme, BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR, &text);
   } else {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   }
-  // The title 8 design px in, on a white gap 2 px wider on each side.
+  // The title 8 design px in, on a gap of the ground 2 px wider on each side.
   const Scale s = parent.form != nullptr ? parent.form->owner.WindowScale() : Scale{};
   const int tx = rc.left + ScaleValue(8, s), pad = ScaleValue(2, s);
   const RECT gap{tx - pad, rc.top, tx + TextExtent(dc, title).cx + pad, rc.top + th};
-  Fill(dc, gap, RGB(255, 255, 255));
+  Fill(dc, gap, colours.ground);
   SetTextColor(dc, text);
   TextOutW(dc, tx, rc.top, title.c_str(), static_cast<int>(title.size()));
   container.PaintChildren(dc);

@@ -39,12 +39,17 @@ void Label::Impl::Paint(HDC dc, POINT origin) {
   if (rc.right <= rc.left || rc.bottom <= rc.top) return;
   // The text is cut at the label's edges.
   IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
-  if (!model.Transparent()) Fill(dc, rc, RGB(255, 255, 255));
   const std::string& text = model.Caption();
+  const Palette& palette = parent.ColoursAt(model.Bounds());
+  const LabelColours colours = LabelColoursFor(palette, model.FontColor());
+  if (colours.own_ground && !text.empty()) {
+    Fill(dc, rc, colours.ground);
+  } else if (!model.Transparent()) {
+    Fill(dc, rc, palette.ground);
+  }
   if (text.empty()) return;
   SelectObject(dc, FontFor(model.Font()));
-  const Rgb c = model.FontColor();
-  SetTextColor(dc, RGB(c.r, c.g, c.b));
+  SetTextColor(dc, colours.text);
   // Placed from the model's exact geometry, not from the cut rectangle;
   // only the characters that can show are drawn.
   RECT clip{};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "win32_palette.h"
 #include "win32_scene.h"
 
 namespace widgets {
@@ -45,6 +46,10 @@ struct Container::Impl {
   void PaintChildren(HDC dc) const;
   // The button under a point in window pixels, if any.
   PushButton::Impl* ButtonAt(POINT p) const;
+  // The colours of the form it is in; for a control at `r` on the picture,
+  // which keeps its own colours, the design's.
+  const Palette& Colours() const;
+  const Palette& ColoursAt(const Rect& r) const;
 };
 
 struct PushButton::Impl : Item {
@@ -58,6 +63,8 @@ struct PushButton::Impl : Item {
   PushButton& owner;
   Container::Impl& parent;
 };
+
+class FormAccessible;  // accessible.cpp
 
 struct Form::Impl {
   // The client size in design pixels; the window is made at the form's scale.
@@ -73,6 +80,14 @@ struct Form::Impl {
   void OnMouseLeave();
   void OnCaptureChanged(HWND gaining);
   void OnThemeChanged();
+  void OnColoursChanged();
+  // MSAA (accessible.cpp): the client area's IAccessible, made at the first
+  // request for it; a default action it was asked for, run from the queue.
+  LRESULT OnGetObject(WPARAM wparam, LPARAM lparam);
+  void OnAccessibleAction(int node);
+  void ReleaseAccessible();
+  static constexpr UINT kAccessibleAction = WM_APP + 16;
+  FormAccessible* accessible = nullptr;
   void OnDpiChanged(int dpi, const RECT& suggested);
   void FitClientArea();
 
@@ -110,6 +125,8 @@ struct Form::Impl {
     HGDIOBJ saved = nullptr;
   };
   std::map<std::tuple<int, int, int, int>, KeptPart> themed_parts;
+  // What it draws in; the tests set a high-contrast one, which Wine cannot report.
+  Palette palette;
   // The repaints' off-screen buffer, at least `width` x `height`, kept
   // between repaints while it is small; nullptr when there is no memory.
   HDC BackBuffer(HDC target, int width, int height);

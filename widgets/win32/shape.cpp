@@ -32,21 +32,22 @@ void Shape::Impl::Paint(HDC dc, POINT origin) {
   const RECT rc = InWindow(origin, model.Bounds());
   if (rc.right <= rc.left || rc.bottom <= rc.top) return;
   const Scale s = parent.form != nullptr ? parent.form->owner.WindowScale() : Scale{};
+  const Palette& colours = parent.ColoursAt(model.Bounds());
   if (model.ShapeKind() == ShapeModel::Kind::Bar) {
-    // A black outline, 1 design px, around a white fill: at 2 design px
-    // high, a solid line at every scale.
+    // An outline in the text's colour, 1 design px, around a fill of the
+    // ground: at 2 design px high, a solid line at every scale.
     const ShapeLines lines = BarLines(rc.bottom - rc.top, s);
-    Fill(dc, rc, RGB(0, 0, 0));
+    Fill(dc, rc, colours.text);
     const RECT inner{rc.left + lines.line, rc.top + lines.line, rc.right - lines.line,
                      rc.top + lines.line + lines.inner_height};
-    if (inner.right > inner.left && inner.bottom > inner.top) Fill(dc, inner, RGB(255, 255, 255));
+    if (inner.right > inner.left && inner.bottom > inner.top) Fill(dc, inner, colours.ground);
     return;
   }
-  // Counter frame: white fill, grey outline, corners rounded by an ellipse a
-  // quarter of the shorter side across.
+  // Counter frame: filled with the ground, outlined, corners rounded by an
+  // ellipse a quarter of the shorter side across.
   const int w = model.Width(), h = model.Height();
-  DrawRoundFrame(dc, rc.left, rc.top, w, h, std::min(w, h) / 4, LineWidth(s), RGB(255, 255, 255),
-                 RGB(128, 128, 128));
+  DrawRoundFrame(dc, rc.left, rc.top, w, h, std::min(w, h) / 4, LineWidth(s), colours.ground,
+                 colours.frame);
 }
 
 }  // namespace widgets
