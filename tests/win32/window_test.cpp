@@ -379,6 +379,44 @@ TEST_P(MainWindow, EveryClosePathClosesTheWindow) {
   }
 }
 
+// On a dense screen the window takes the largest quarter step at which it
+// fits: the client area exactly the design scaled, and the whole window,
+// frame included, inside the work area, on the screen.
+TEST_P(ScaledWindow, WholeWindowInsideTheWorkArea) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  const HWND hwnd = Handle(t.form);
+  const widgets::Scale s = t.form.WindowScale();
+  RECT client{}, outer{};
+  GetClientRect(hwnd, &client);
+  GetWindowRect(hwnd, &outer);
+  EXPECT_EQ(client.right, widgets::ScaleValue(window::kClientWidth, s));
+  EXPECT_EQ(client.bottom, widgets::ScaleValue(window::kClientHeight, s));
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  EXPECT_GE(outer.left, work.left);
+  EXPECT_GE(outer.top, work.top);
+  EXPECT_LE(outer.right, work.right);
+  EXPECT_LE(outer.bottom, work.bottom);
+  // The next quarter step would not have fitted.
+  if (s < widgets::Application::Instance().DesktopScale()) {
+    const widgets::Scale next = widgets::Scale::FromQuarters(s.Quarters() + 1);
+    const int frame_w = (outer.right - outer.left) - client.right;
+    const int frame_h = (outer.bottom - outer.top) - client.bottom;
+    EXPECT_TRUE(widgets::ScaleValue(window::kClientWidth, next) + frame_w >
+                    work.right - work.left ||
+                widgets::ScaleValue(window::kClientHeight, next) + frame_h > work.bottom - work.top)
+        << "at " << s.Quarters() << " quarters, " << next.Quarters() << " would fit";
+  }
+  // The bottom right corner of the client area is on the screen, inside
+  // the window: its border is drawn there.
+  POINT corner{client.right - 1, client.bottom - 1};
+  ClientToScreen(hwnd, &corner);
+  EXPECT_TRUE(PtInRect(&work, corner)) << "at " << corner.x << ", " << corner.y;
+  EXPECT_TRUE(PtInRect(&outer, corner)) << "at " << corner.x << ", " << corner.y;
+}
+
 // Dragged to a monitor of another density, the window rebuilds at its scale
 // and takes the place the system suggests; what the pupil typed stays.
 TEST_P(ScaledWindow, DpiChangeRebuildsAtTheNewScale) {
@@ -478,9 +516,10 @@ TEST_P(MainWindow, SizeAndMaximiseChangeNothing) {
     RECT after{};
     GetWindowRect(hwnd, &after);
     EXPECT_FALSE(IsZoomed(hwnd));
-    EXPECT_TRUE(EqualRect(&before, &after))
-        << after.left << "," << after.top << " " << after.right - after.left << "x"
-        << after.bottom - after.top;
+    // The size is the program's to keep; where the frame stands is the
+    // window manager's, which may place it once more after it is shown.
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
     EXPECT_TRUE(t.form.Shown());
   }
 }

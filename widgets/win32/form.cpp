@@ -23,6 +23,11 @@ namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
+// Where the frame alone, at the screen's density, leaves no room for the
+// design's own size, the form goes without it: the whole window stays on
+// the screen, and its own button closes it.
+constexpr DWORD kBareStyle = WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kBareExStyle = WS_EX_TOPMOST;
 // WM_DPICHANGED (Windows 8.1), which the headers hide for the older systems
 // the program still runs on.
 constexpr UINT kDpiChanged = 0x02E0;
@@ -90,15 +95,36 @@ POINT DesktopCentre() {
                GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2};
 }
 
-// The density of the monitor the form opens on, or the largest quarter step
-// below it at which the form with its frame fits that monitor's work area.
+// The density of the monitor the form opens on: the system draws the
+// form's frame at it, whatever scale the client area takes.
+int FormDpi() {
+  return DpiAtPoint(DesktopCentre(), TheApplicationWindow().hwnd);
+}
+
+// The form's frame: the dialog frame, or none where that would not fit the
+// work area even around the design's own size.
+struct FormStyle {
+  DWORD style, ex_style;
+};
+FormStyle StyleToFit(int client_width, int client_height) {
+  const RECT work = WorkAreaAt(DesktopCentre());
+  const SIZE outer = OuterSize(client_width, client_height, kStyle, kExStyle, FormDpi());
+  if (outer.cx <= work.right - work.left && outer.cy <= work.bottom - work.top) {
+    return FormStyle{kStyle, kExStyle};
+  }
+  return FormStyle{kBareStyle, kBareExStyle};
+}
+
+// The monitor's density, or the largest quarter step below it at which the
+// form with its frame fits that monitor's work area.
 Scale FormScale(int client_width, int client_height) {
-  const POINT centre = DesktopCentre();
-  const RECT work = WorkAreaAt(centre);
-  return FitScale(ScaleFromDpi(DpiAtPoint(centre, TheApplicationWindow().hwnd)), client_width,
-                  client_height, work.right - work.left, work.bottom - work.top, [](Scale s) {
-                    const SIZE outer = OuterSize(0, 0, kStyle, kExStyle, 24 * s.Quarters());
-                    return FrameSize{outer.cx, outer.cy};
+  const RECT work = WorkAreaAt(DesktopCentre());
+  const int dpi = FormDpi();
+  const FormStyle form = StyleToFit(client_width, client_height);
+  const SIZE frame = OuterSize(0, 0, form.style, form.ex_style, dpi);
+  return FitScale(ScaleFromDpi(dpi), client_width, client_height, work.right - work.left,
+                  work.bottom - work.top, [frame](Scale) {
+                    return FrameSize{frame.cx, frame.cy};
                   });
 }
 
@@ -121,11 +147,11 @@ Form::Impl::Impl(Form& owner, int design_width, int design_height)
   const int client_height = ScaleValue(design_height, owner.WindowScale());
   container.form = this;
   container.bounds = Rect{0, 0, client_width, client_height};
-  const SIZE outer =
-      OuterSize(client_width, client_height, kStyle, kExStyle, 24 * owner.WindowScale().Quarters());
+  const FormStyle form = StyleToFit(design_width, design_height);
+  const SIZE outer = OuterSize(client_width, client_height, form.style, form.ex_style, FormDpi());
   // Made where it will be shown, so that showing it moves nothing.
   const POINT corner = CentredCorner(outer.cx, outer.cy);
-  hwnd = CreateWindowExW(kExStyle, FormClassName(), Widen(owner.Caption()).c_str(), kStyle,
+  hwnd = CreateWindowExW(form.ex_style, FormClassName(), Widen(owner.Caption()).c_str(), form.style,
                          corner.x, corner.y, outer.cx, outer.cy, TheApplicationWindow().hwnd,
                          nullptr, GetModuleHandleW(nullptr), this);
   // A dialog frame cannot be sized, minimised or maximised: the system menu
@@ -135,6 +161,8 @@ Form::Impl::Impl(Form& owner, int design_width, int design_height)
       DeleteMenu(menu, command, MF_BYCOMMAND);
     }
   }
+  // The frame the system really draws decides the client area.
+  FitClientArea();
   NoCaptionIcon(hwnd);
   OnThemeChanged();
 }
@@ -318,8 +346,9 @@ void Form::Impl::OnDpiChanged(int dpi, const RECT& suggested) {
     DropThemedParts();  // every key has its new size
     owner.ScaleChanged();
   }
-  const SIZE outer =
-      OuterSize(container.bounds.width, container.bounds.height, kStyle, kExStyle, dpi);
+  const SIZE outer = OuterSize(container.bounds.width, container.bounds.height,
+                               static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)),
+                               static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)), dpi);
   SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, outer.cx, outer.cy,
                SWP_NOZORDER | SWP_NOACTIVATE);
   FitClientArea();
