@@ -248,6 +248,47 @@ TEST_P(MainWindow, APressCountsOnlyWhenItBeginsAndEndsOnTheButton) {
   EXPECT_EQ(f.Lbl_ch5->model().Caption(), "555");
 }
 
+// Taps whose press and release come in the same instant, the pointer moving
+// on at once (touch panels, whiteboards, remote desktops): each click is the
+// key's where its press and release were made, whatever the pointer does
+// after. The messages are queued back to back, as such a tap leaves them.
+TEST_P(MainWindow, InstantTapsClickWhereTheyWereMade) {
+  using F = window::TForm1;
+  const struct {
+    const char* name;
+    int taps;
+    widgets::PushButton* F::*then;  // where the pointer goes at once; null: off every key
+    const char* answer;
+  } rows[] = {
+      {"one tap, then off every key", 1, nullptr, "1"},
+      {"five taps, then onto Далее", 5, &F::Btn_dal, "11111"},
+      {"three taps, then onto another key", 3, &F::SpeedButton34, "111"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+    window::TForm1& f = t.form;
+    const HWND hwnd = Handle(f);
+    const std::string tasks = f.Lbl_zad->model().Caption();
+    const RECT one = InWindow(f, *f.SpeedButton33);
+    const LPARAM at = MAKELPARAM((one.left + one.right) / 2, (one.top + one.bottom) / 2);
+    LPARAM next = MAKELPARAM(2, 2);
+    if (row.then != nullptr) {
+      const RECT r = InWindow(f, *(f.*row.then));
+      next = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    for (int i = 0; i < row.taps; ++i) {
+      PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    }
+    PostMessageW(hwnd, WM_MOUSEMOVE, 0, next);
+    Pump();
+    EXPECT_EQ(f.Lbl_ch5->model().Caption(), row.answer);
+    EXPECT_EQ(f.Lbl_zad->model().Caption(), tasks) << "another key was clicked";
+    EXPECT_FALSE(f.SpeedButton33->IsDown());
+  }
+}
+
 TEST_P(MainWindow, PressedButtonIsDrawnSunkenAndRedrawnAfterRelease) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
