@@ -513,7 +513,35 @@ void Form::Impl::SetHover(PushButton::Impl* button) {
   if (hover != nullptr) hover->Invalidate();
 }
 
+bool Form::Impl::SameInstantAsPress(POINT p) const {
+  // Events sent back to back may be stamped a millisecond or two apart; no
+  // finger or hand presses and releases a key that fast.
+  constexpr LONG kInstant = 3;
+  const LONG since = GetMessageTime() - press_time;
+  if (!press_queued || since < 0 || since > kInstant) return false;
+  // Only a message the system queued has a time of its own; one sent
+  // straight to the window carries the last queued one's, and its place.
+  const DWORD pos = GetMessagePos();
+  POINT screen = p;
+  ClientToScreen(hwnd, &screen);
+  return screen.x == GET_X_LPARAM(pos) && screen.y == GET_Y_LPARAM(pos);
+}
+
 void Form::Impl::OnLButtonDown(POINT p) {
+  // A tap in the same instant as the press before it (a touch panel's, a
+  // remote desktop's) is where that press was: the window system reports
+  // such a burst at the place the pointer jumped to after it.
+  if (SameInstantAsPress(p)) {
+    p = press_point;
+    press_time = GetMessageTime();
+  } else {
+    press_time = GetMessageTime();
+    press_point = p;
+    const DWORD pos = GetMessagePos();
+    POINT screen = p;
+    ClientToScreen(hwnd, &screen);
+    press_queued = screen.x == GET_X_LPARAM(pos) && screen.y == GET_Y_LPARAM(pos);
+  }
   PushButton::Impl* button = container.ButtonAt(p);
   if (button == nullptr) return;
   tracking = button;
@@ -545,14 +573,19 @@ void Form::Impl::OnMouseMove(POINT p) {
 void Form::Impl::OnLButtonUp(POINT p) {
   PushButton::Impl* button = tracking;
   if (button == nullptr) return;
+  // Released in the same instant as pressed: where the press was made,
+  // whatever the pointer did right after; the lit key is the one the
+  // pointer is reported over.
+  const POINT pointer = p;
+  if (SameInstantAsPress(p)) p = press_point;
   const bool run = button->Contains(p);
   tracking = nullptr;
   down = false;
   ReleaseCapture();
   button->Invalidate();
-  SetHover(run ? button : container.ButtonAt(p));
+  SetHover(container.ButtonAt(pointer));
   if (run) {
-    // The pointer is where it was released, unless the command shows the
+    // The pointer stays where it is reported, unless the command shows the
     // error box, which looks for it again once it closes.
     button->owner.Click();
   }
