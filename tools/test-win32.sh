@@ -8,8 +8,9 @@ dir=${1:-$ROOT/build-win32}
 install_packages "${TEST_PACKAGES[@]}" "${WIN32_TEST_PACKAGES[@]}"
 bash "$ROOT/tools/build-win32.sh" "$dir"
 # The tests' Wine prefixes, made once per build folder: the one for the cases
-# under an X11 window manager, two whose desktops ask for 150 % and 200 %, and
-# one for the cases under Wine's own desktop.
+# under an X11 window manager, those whose desktops ask for denser screens
+# (150 % up to the largest density), and one for the cases under Wine's own
+# desktop.
 cmake --build "$dir" --target wine_prefix wine_shell_prefix >/dev/null
 
 # One Wine server for the whole suite: each program then starts in a moment,

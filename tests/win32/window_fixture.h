@@ -334,8 +334,11 @@ class ErrorBoxHook {
   static LRESULT CALLBACK OnCbt(int code, WPARAM wparam, LPARAM lparam) {
     const auto box = reinterpret_cast<HWND>(wparam);
     wchar_t cls[16] = {};
-    if (code == HCBT_ACTIVATE && current_ != nullptr && GetClassNameW(box, cls, 16) > 0 &&
-        std::wstring(cls) == L"#32770") {
+    // A box activated again (the window manager handing the focus back to
+    // it after another window took it) is the same box, answered already.
+    if (code == HCBT_ACTIVATE && current_ != nullptr && box != current_->last_ &&
+        GetClassNameW(box, cls, 16) > 0 && std::wstring(cls) == L"#32770") {
+      current_->last_ = box;
       wchar_t caption[256] = {}, text[4096] = {};
       GetWindowTextW(box, caption, 256);
       // The message box's text is its static control number 0xFFFF.
@@ -358,6 +361,7 @@ class ErrorBoxHook {
   const Look& look_;
   HHOOK hook_ = nullptr;
   int seen_ = 0;
+  HWND last_ = nullptr;
 };
 
 inline int WithErrorBoxes(const std::function<void()>& action, const ErrorBoxHook::Look& look) {

@@ -192,6 +192,47 @@ TEST_P(MainWindow, TheWindowClassAsksForNoDoubleClicks) {
   EXPECT_FALSE(GetClassLongW(Handle(t.form), GCL_STYLE) & CS_DBLCLKS);
 }
 
+// Taps whose press and release come in the same instant, the pointer moving
+// on at once (touch panels, whiteboards, remote desktops): each click is the
+// key's where its press and release were made, whatever the pointer does
+// after. The messages are queued back to back, as such a tap leaves them.
+TEST_P(MainWindow, InstantTapsClickWhereTheyWereMade) {
+  using F = window::TForm1;
+  const struct {
+    const char* name;
+    int taps;
+    widgets::PushButton* F::*then;  // where the pointer goes at once; null: off every key
+    const char* answer;
+  } rows[] = {
+      {"one tap, then off every key", 1, nullptr, "1"},
+      {"five taps, then onto Далее", 5, &F::Btn_dal, "11111"},
+      {"three taps, then onto another key", 3, &F::SpeedButton34, "111"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+    window::TForm1& f = t.form;
+    const HWND hwnd = Handle(f);
+    const std::string tasks = f.Lbl_zad->model().Caption();
+    const RECT one = InWindow(f, *f.SpeedButton33);
+    const LPARAM at = MAKELPARAM((one.left + one.right) / 2, (one.top + one.bottom) / 2);
+    LPARAM next = MAKELPARAM(2, 2);
+    if (row.then != nullptr) {
+      const RECT r = InWindow(f, *(f.*row.then));
+      next = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    for (int i = 0; i < row.taps; ++i) {
+      PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    }
+    PostMessageW(hwnd, WM_MOUSEMOVE, 0, next);
+    Pump();
+    EXPECT_EQ(f.Lbl_ch5->model().Caption(), row.answer);
+    EXPECT_EQ(f.Lbl_zad->model().Caption(), tasks) << "another key was clicked";
+    EXPECT_FALSE(f.SpeedButton33->IsDown());
+  }
+}
+
 TEST_P(MainWindow, PressedButtonIsDrawnSunkenAndRedrawnAfterRelease) {
   TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
   window::TForm1& f = t.form;
@@ -323,6 +364,44 @@ TEST_P(MainWindow, EveryClosePathClosesTheWindow) {
   }
 }
 
+// On a dense screen the window takes the largest quarter step at which it
+// fits: the client area exactly the design scaled, and the whole window,
+// frame included, inside the work area, on the screen.
+TEST_P(ScaledWindow, WholeWindowInsideTheWorkArea) {
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  const HWND hwnd = Handle(t.form);
+  const widgets::Scale s = t.form.WindowScale();
+  RECT client{}, outer{};
+  GetClientRect(hwnd, &client);
+  GetWindowRect(hwnd, &outer);
+  EXPECT_EQ(client.right, widgets::ScaleValue(window::kClientWidth, s));
+  EXPECT_EQ(client.bottom, widgets::ScaleValue(window::kClientHeight, s));
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  EXPECT_GE(outer.left, work.left);
+  EXPECT_GE(outer.top, work.top);
+  EXPECT_LE(outer.right, work.right);
+  EXPECT_LE(outer.bottom, work.bottom);
+  // The next quarter step would not have fitted.
+  if (s < widgets::Application::Instance().DesktopScale()) {
+    const widgets::Scale next = widgets::Scale::FromQuarters(s.Quarters() + 1);
+    const int frame_w = (outer.right - outer.left) - client.right;
+    const int frame_h = (outer.bottom - outer.top) - client.bottom;
+    EXPECT_TRUE(widgets::ScaleValue(window::kClientWidth, next) + frame_w >
+                    work.right - work.left ||
+                widgets::ScaleValue(window::kClientHeight, next) + frame_h > work.bottom - work.top)
+        << "at " << s.Quarters() << " quarters, " << next.Quarters() << " would fit";
+  }
+  // The bottom right corner of the client area is on the screen, inside
+  // the window: its border is drawn there.
+  POINT corner{client.right - 1, client.bottom - 1};
+  ClientToScreen(hwnd, &corner);
+  EXPECT_TRUE(PtInRect(&work, corner)) << "at " << corner.x << ", " << corner.y;
+  EXPECT_TRUE(PtInRect(&outer, corner)) << "at " << corner.x << ", " << corner.y;
+}
+
 // Dragged to a monitor of another density, the window rebuilds at its scale
 // and takes the place the system suggests; what the pupil typed stays.
 TEST_P(ScaledWindow, DpiChangeRebuildsAtTheNewScale) {
@@ -422,9 +501,10 @@ TEST_P(MainWindow, SizeAndMaximiseChangeNothing) {
     RECT after{};
     GetWindowRect(hwnd, &after);
     EXPECT_FALSE(IsZoomed(hwnd));
-    EXPECT_TRUE(EqualRect(&before, &after))
-        << after.left << "," << after.top << " " << after.right - after.left << "x"
-        << after.bottom - after.top;
+    // The size is the program's to keep; where the frame stands is the
+    // window manager's, which may place it once more after it is shown.
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
     EXPECT_TRUE(t.form.Shown());
   }
 }

@@ -31,8 +31,9 @@ add_custom_command(
   COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${FRACTIONS_WINEPREFIX}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh
   COMMENT "Creating the Wine prefix for the tests")
-# Two more whose desktops ask for 150 % and 200 %, for the window's scaling.
-set(FRACTIONS_WINE_DPIS 144 192)
+# More whose desktops ask for 150 %, 200 %, 300 %, 500 % and the largest
+# density the setting takes, for the window's scaling.
+set(FRACTIONS_WINE_DPIS 144 192 288 480 65535)
 set(stamps ${FRACTIONS_WINEPREFIX}/fractions.stamp)
 foreach(dpi IN LISTS FRACTIONS_WINE_DPIS)
   add_custom_command(

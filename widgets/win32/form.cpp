@@ -23,6 +23,11 @@ namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
+// Where the frame alone, at the screen's density, leaves no room for the
+// design's own size, the form goes without it: the whole window stays on
+// the screen, and its own button closes it.
+constexpr DWORD kBareStyle = WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kBareExStyle = WS_EX_TOPMOST;
 // WM_DPICHANGED (Windows 8.1), which the headers hide for the older systems
 // the program still runs on.
 constexpr UINT kDpiChanged = 0x02E0;
@@ -90,15 +95,36 @@ POINT DesktopCentre() {
                GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2};
 }
 
-// The density of the monitor the form opens on, or the largest quarter step
-// below it at which the form with its frame fits that monitor's work area.
+// The density of the monitor the form opens on: the system draws the
+// form's frame at it, whatever scale the client area takes.
+int FormDpi() {
+  return DpiAtPoint(DesktopCentre(), TheApplicationWindow().hwnd);
+}
+
+// The form's frame: the dialog frame, or none where that would not fit the
+// work area even around the design's own size.
+struct FormStyle {
+  DWORD style, ex_style;
+};
+FormStyle StyleToFit(int client_width, int client_height) {
+  const RECT work = WorkAreaAt(DesktopCentre());
+  const SIZE outer = OuterSize(client_width, client_height, kStyle, kExStyle, FormDpi());
+  if (outer.cx <= work.right - work.left && outer.cy <= work.bottom - work.top) {
+    return FormStyle{kStyle, kExStyle};
+  }
+  return FormStyle{kBareStyle, kBareExStyle};
+}
+
+// The monitor's density, or the largest quarter step below it at which the
+// form with its frame fits that monitor's work area.
 Scale FormScale(int client_width, int client_height) {
-  const POINT centre = DesktopCentre();
-  const RECT work = WorkAreaAt(centre);
-  return FitScale(ScaleFromDpi(DpiAtPoint(centre, TheApplicationWindow().hwnd)), client_width,
-                  client_height, work.right - work.left, work.bottom - work.top, [](Scale s) {
-                    const SIZE outer = OuterSize(0, 0, kStyle, kExStyle, 24 * s.Quarters());
-                    return FrameSize{outer.cx, outer.cy};
+  const RECT work = WorkAreaAt(DesktopCentre());
+  const int dpi = FormDpi();
+  const FormStyle form = StyleToFit(client_width, client_height);
+  const SIZE frame = OuterSize(0, 0, form.style, form.ex_style, dpi);
+  return FitScale(ScaleFromDpi(dpi), client_width, client_height, work.right - work.left,
+                  work.bottom - work.top, [frame](Scale) {
+                    return FrameSize{frame.cx, frame.cy};
                   });
 }
 
@@ -122,11 +148,11 @@ Form::Impl::Impl(Form& owner, int design_width, int design_height)
   const int client_height = ScaleValue(design_height, owner.WindowScale());
   container.form = this;
   container.bounds = Rect{0, 0, client_width, client_height};
-  const SIZE outer =
-      OuterSize(client_width, client_height, kStyle, kExStyle, 24 * owner.WindowScale().Quarters());
+  const FormStyle form = StyleToFit(design_width, design_height);
+  const SIZE outer = OuterSize(client_width, client_height, form.style, form.ex_style, FormDpi());
   // Made where it will be shown, so that showing it moves nothing.
   const POINT corner = CentredCorner(outer.cx, outer.cy);
-  hwnd = CreateWindowExW(kExStyle, FormClassName(), Widen(owner.Caption()).c_str(), kStyle,
+  hwnd = CreateWindowExW(form.ex_style, FormClassName(), Widen(owner.Caption()).c_str(), form.style,
                          corner.x, corner.y, outer.cx, outer.cy, TheApplicationWindow().hwnd,
                          nullptr, GetModuleHandleW(nullptr), this);
   // A dialog frame cannot be sized, minimised or maximised: the system menu
@@ -136,6 +162,8 @@ Form::Impl::Impl(Form& owner, int design_width, int design_height)
       DeleteMenu(menu, command, MF_BYCOMMAND);
     }
   }
+  // The frame the system really draws decides the client area.
+  FitClientArea();
   NoCaptionIcon(hwnd);
   palette = SystemPalette();
   OnThemeChanged();
@@ -329,8 +357,9 @@ void Form::Impl::OnDpiChanged(int dpi, const RECT& suggested) {
     DropThemedParts();  // every key has its new size
     owner.ScaleChanged();
   }
-  const SIZE outer =
-      OuterSize(container.bounds.width, container.bounds.height, kStyle, kExStyle, dpi);
+  const SIZE outer = OuterSize(container.bounds.width, container.bounds.height,
+                               static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)),
+                               static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)), dpi);
   SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, outer.cx, outer.cy,
                SWP_NOZORDER | SWP_NOACTIVATE);
   FitClientArea();
@@ -497,7 +526,35 @@ void Form::Impl::SetHover(PushButton::Impl* button) {
   if (hover != nullptr) hover->Invalidate();
 }
 
+bool Form::Impl::SameInstantAsPress(POINT p) const {
+  // Events sent back to back may be stamped a millisecond or two apart; no
+  // finger or hand presses and releases a key that fast.
+  constexpr LONG kInstant = 3;
+  const LONG since = GetMessageTime() - press_time;
+  if (!press_queued || since < 0 || since > kInstant) return false;
+  // Only a message the system queued has a time of its own; one sent
+  // straight to the window carries the last queued one's, and its place.
+  const DWORD pos = GetMessagePos();
+  POINT screen = p;
+  ClientToScreen(hwnd, &screen);
+  return screen.x == GET_X_LPARAM(pos) && screen.y == GET_Y_LPARAM(pos);
+}
+
 void Form::Impl::OnLButtonDown(POINT p) {
+  // A tap in the same instant as the press before it (a touch panel's, a
+  // remote desktop's) is where that press was: the window system reports
+  // such a burst at the place the pointer jumped to after it.
+  if (SameInstantAsPress(p)) {
+    p = press_point;
+    press_time = GetMessageTime();
+  } else {
+    press_time = GetMessageTime();
+    press_point = p;
+    const DWORD pos = GetMessagePos();
+    POINT screen = p;
+    ClientToScreen(hwnd, &screen);
+    press_queued = screen.x == GET_X_LPARAM(pos) && screen.y == GET_Y_LPARAM(pos);
+  }
   PushButton::Impl* button = container.ButtonAt(p);
   if (button == nullptr) return;
   tracking = button;
@@ -529,14 +586,19 @@ void Form::Impl::OnMouseMove(POINT p) {
 void Form::Impl::OnLButtonUp(POINT p) {
   PushButton::Impl* button = tracking;
   if (button == nullptr) return;
+  // Released in the same instant as pressed: where the press was made,
+  // whatever the pointer did right after; the lit key is the one the
+  // pointer is reported over.
+  const POINT pointer = p;
+  if (SameInstantAsPress(p)) p = press_point;
   const bool run = button->Contains(p);
   tracking = nullptr;
   down = false;
   ReleaseCapture();
   button->Invalidate();
-  SetHover(run ? button : container.ButtonAt(p));
+  SetHover(container.ButtonAt(pointer));
   if (run) {
-    // The pointer is where it was released, unless the command shows the
+    // The pointer stays where it is reported, unless the command shows the
     // error box, which looks for it again once it closes.
     button->owner.Click();
   }

@@ -135,6 +135,12 @@ struct Form::Impl {
   HBITMAP back_bitmap = nullptr;
   HGDIOBJ back_saved = nullptr;
   SIZE back_size{};
+  // Where and when the last press was made, and whether the system queued
+  // it (a message sent straight to the window has no time of its own).
+  POINT press_point{};
+  LONG press_time = 0;
+  bool press_queued = false;
+  bool SameInstantAsPress(POINT p) const;
   PushButton::Impl* tracking = nullptr;  // a press began here, not released yet
   bool down = false;                     // tracking and the pointer is over it
   PushButton::Impl* hover = nullptr;
