@@ -94,7 +94,8 @@ stamp=()
 # sign IN OUT: an Authenticode signature with SHA-256, the product's name as
 # its description (what Windows' consent prompt shows).
 sign() {
-  if ! osslsigncode sign "${credentials[@]}" "${readpass[@]}" -h sha256 -n "Обыкновенные дроби"     "${stamp[@]}" -in "$1" -out "$2" </dev/null >"$work/log" 2>&1; then
+  if ! osslsigncode sign "${credentials[@]}" "${readpass[@]}" -h sha256 -n "Обыкновенные дроби" \
+    "${stamp[@]}" -in "$1" -out "$2" </dev/null >"$work/log" 2>&1; then
     echo "sign.sh: signing $(basename "$1") failed:" >&2
     cat "$work/log" >&2
     exit 1
@@ -121,8 +122,10 @@ sign "$work/$name.msi" "$work/signed-$name.msi"
 # osslsigncode writes the compound file anew, with its directory in an
 # order of its own: the package is compared by what Windows Installer reads.
 osslsigncode remove-signature -in "$work/signed-$name.msi" -out "$work/unsigned-$name.msi" >/dev/null
+# msiinfo writes a table's binary cells as files under the current folder.
 contents() {
   local table stream
+  cd "$(mktemp -d -p "$work")"
   msiinfo suminfo "$1"
   for table in $(msiinfo tables "$1" | sort); do
     echo "== table $table"

@@ -6,12 +6,14 @@
     release_test.py version PROGRAM.exe PACKAGE.msi
 
 `sign` signs BUILD (a Windows build folder) with tools/sign.sh and
-throwaway self-signed certificates made here, as a PEM pair and as PKCS#12:
-osslsigncode, trusting only that certificate, accepts both exes and the
-package; the package holds the signed exes; each exe with its signature
-removed is the unsigned one byte for byte. A wrong passphrase signs nothing
-and is not printed. The last signed set is left in OUT for the end-to-end
-runs.
+throwaway self-signed certificates made here, as a PEM pair and as PKCS#12,
+once with a time stamp from an RFC 3161 server of the test's own on
+127.0.0.1 (`openssl ts -reply`): osslsigncode, trusting only those
+certificates, accepts both exes and the package, and the time stamp where
+one was asked for; the package holds the signed exes; each exe with its
+signature removed is the unsigned one byte for byte. A wrong passphrase
+signs nothing and is not printed. The last signed set is left in OUT for
+the end-to-end runs.
 
 `icon` reads the program's icon group (wrestool, icotool): a 32 x 32 picture
 in 32-bit colour, the SVG's own rendering, and the design's 16-colour one.
@@ -20,12 +22,15 @@ in 32-bit colour, the SVG's own rendering, and the design's 16-colour one.
 copyright notice are the licence's, the product name is the package's.
 """
 
+import http.server
 import os
 import re
 import shutil
 import struct
 import subprocess
 import sys
+import tempfile
+import threading
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 
@@ -59,10 +64,74 @@ PASSPHRASE = "correct horse 7 \"battery\" staple"
 
 # How a publisher hands over the certificate: each form signs the same way.
 CREDENTIALS = [
-    # name, key file form, how the passphrase is given
-    ("PEM certificate and key, passphrase in the environment", "pem", "environment"),
-    ("PKCS#12 file, passphrase in a file", "pkcs12", "file"),
+    # name, key file form, how the passphrase is given, with a time stamp
+    ("PEM certificate and key, passphrase in the environment", "pem", "environment", False),
+    ("PKCS#12 file, passphrase in a file, time-stamped", "pkcs12", "file", True),
 ]
+
+TSA_CONFIG = """[tsa]
+default_tsa = tsa_section
+[tsa_section]
+serial = %(dir)s/serial
+signer_cert = %(dir)s/tsa.pem
+signer_key = %(dir)s/tsa.key
+signer_digest = sha256
+default_policy = 1.3.6.1.4.1.99999.1
+digests = sha256
+accuracy = secs:1
+ess_cert_id_alg = sha256
+"""
+
+
+class TimeStampServer:
+    """An RFC 3161 time-stamp server on 127.0.0.1: each request answered by
+    `openssl ts -reply` with a throwaway TSA certificate (self.cert)."""
+
+    def __init__(self, folder):
+        os.makedirs(folder)
+        self.cert = os.path.join(folder, "tsa.pem")
+        config = os.path.join(folder, "tsa.cnf")
+        with open(config, "w") as f:
+            f.write(TSA_CONFIG % {"dir": folder})
+        with open(os.path.join(folder, "serial"), "w") as f:
+            f.write("01\n")
+        must("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+             "-keyout", os.path.join(folder, "tsa.key"), "-out", self.cert,
+             "-subj", "/CN=Throwaway time-stamp authority",
+             "-addext", "extendedKeyUsage=critical,timeStamping",
+             "-addext", "keyUsage=critical,digitalSignature")
+        self.requests = 0
+        server = self
+
+        class Reply(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                query = self.rfile.read(int(self.headers["Content-Length"]))
+                with tempfile.TemporaryDirectory() as d:
+                    with open(os.path.join(d, "query"), "wb") as f:
+                        f.write(query)
+                    r = run("openssl", "ts", "-reply", "-config", config, "-queryfile",
+                            os.path.join(d, "query"), "-out", os.path.join(d, "reply"))
+                    body = b""
+                    if r.returncode == 0:
+                        with open(os.path.join(d, "reply"), "rb") as f:
+                            body = f.read()
+                server.requests += 1
+                self.send_response(200 if body else 500)
+                self.send_header("Content-Type", "application/timestamp-reply")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.http = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Reply)
+        self.url = "http://127.0.0.1:%d/" % self.http.server_address[1]
+        threading.Thread(target=self.http.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.http.shutdown()
+        self.http.server_close()
 
 
 def make_certificate(folder):
@@ -83,7 +152,7 @@ def make_certificate(folder):
     return {"cert": cert, "key": key, "pkcs12": p12, "pass": pass_file}
 
 
-def sign_command(cred, form, how, build, out):
+def sign_command(cred, form, how, build, out, timestamp=None):
     env = {k: v for k, v in os.environ.items() if not k.startswith("FRACTIONS_SIGN_")}
     argv = ["bash", os.path.join(ROOT, "tools", "sign.sh")]
     argv += ["--pkcs12", cred["pkcs12"]] if form == "pkcs12" else \
@@ -92,6 +161,8 @@ def sign_command(cred, form, how, build, out):
         argv += ["--pass-file", cred["pass"]]
     else:
         env["FRACTIONS_SIGN_PASS"] = PASSPHRASE
+    if timestamp:
+        argv += ["--timestamp", timestamp]
     return argv + [build, out], env
 
 
@@ -105,36 +176,11 @@ def msi_name(build):
 def sign(build, out, scratch):
     shutil.rmtree(scratch, ignore_errors=True)
     cred = make_certificate(os.path.join(scratch, "certificate"))
-    package = msi_name(build)
-    for name, form, how in CREDENTIALS:
-        print("--", name)
-        signed = os.path.join(scratch, form)
-        argv, env = sign_command(cred, form, how, build, signed)
-        r = run(*argv, env=env)
-        output = (r.stdout + r.stderr).decode(errors="replace")
-        check(r.returncode == 0, "%s: sign.sh failed (%d): %s" % (name, r.returncode, output))
-        check(PASSPHRASE not in output, "%s: sign.sh printed the passphrase" % name)
-        for artefact in PROGRAMS + (package,):
-            path = os.path.join(signed, artefact)
-            check(os.path.isfile(path), "%s: no signed %s" % (name, artefact))
-            v = run("osslsigncode", "verify", "-CAfile", cred["cert"], "-in", path)
-            check(v.returncode == 0 and b"Signature verification: ok" in v.stdout,
-                  "%s: %s does not verify: %s" % (name, artefact, v.stdout.decode(errors="replace")))
-        # The package carries the signed programs, not the build's unsigned ones.
-        extracted = os.path.join(scratch, form + "-extracted")
-        must("msiextract", "-C", extracted, os.path.join(signed, package))
-        for exe in PROGRAMS:
-            inside = [os.path.join(d, exe) for d, _, names in os.walk(extracted) if exe in names]
-            check(len(inside) == 1, "%s: the package holds %d copies of %s" % (name, len(inside), exe))
-            check(same_bytes(inside[0], os.path.join(signed, exe)),
-                  "%s: the package's %s is not the signed one" % (name, exe))
-            stripped = os.path.join(scratch, form + "-unsigned-" + exe)
-            must("osslsigncode", "remove-signature", "-in", os.path.join(signed, exe),
-                 "-out", stripped)
-            check(same_bytes(stripped, os.path.join(build, "app", exe)),
-                  "%s: %s with its signature removed is not the unsigned program" % (name, exe))
-            check(not same_bytes(os.path.join(signed, exe), os.path.join(build, "app", exe)),
-                  "%s: the signed %s is the unsigned one" % (name, exe))
+    tsa = TimeStampServer(os.path.join(scratch, "tsa"))
+    try:
+        sign_each(build, scratch, cred, tsa)
+    finally:
+        tsa.close()
 
     # A wrong passphrase signs nothing, and is not printed either.
     print("-- a wrong passphrase")
@@ -150,7 +196,52 @@ def sign(build, out, scratch):
 
     shutil.rmtree(out, ignore_errors=True)
     shutil.copytree(os.path.join(scratch, CREDENTIALS[-1][1]), out)
-    print("PASS signed with a PEM pair and with PKCS#12; verified; signatures come off")
+    print("PASS signed with a PEM pair and with PKCS#12, time-stamped; verified; "
+          "signatures come off")
+
+
+def sign_each(build, scratch, cred, tsa):
+    package = msi_name(build)
+    for name, form, how, stamped in CREDENTIALS:
+        print("--", name)
+        signed = os.path.join(scratch, form)
+        before = tsa.requests
+        argv, env = sign_command(cred, form, how, build, signed, tsa.url if stamped else None)
+        r = run(*argv, env=env)
+        output = (r.stdout + r.stderr).decode(errors="replace")
+        check(r.returncode == 0, "%s: sign.sh failed (%d): %s" % (name, r.returncode, output))
+        check(PASSPHRASE not in output, "%s: sign.sh printed the passphrase" % name)
+        # One time stamp for each of the three signatures, or none.
+        asked = tsa.requests - before
+        check(asked == (3 if stamped else 0), "%s: %d time-stamp requests" % (name, asked))
+        for artefact in PROGRAMS + (package,):
+            path = os.path.join(signed, artefact)
+            check(os.path.isfile(path), "%s: no signed %s" % (name, artefact))
+            v = run("osslsigncode", "verify", "-CAfile", cred["cert"], "-TSA-CAfile", tsa.cert,
+                    "-in", path)
+            report = v.stdout.decode(errors="replace")
+            check(v.returncode == 0 and "Signature verification: ok" in report,
+                  "%s: %s does not verify: %s" % (name, artefact, report))
+            check(("Timestamp Server Signature verification: ok" in report) == stamped,
+                  "%s: %s is %stime-stamped: %s"
+                  % (name, artefact, "not " if stamped else "", report))
+        # The package carries the signed programs, not the build's unsigned ones.
+        extracted = os.path.join(scratch, form + "-extracted")
+        # msiextract puts the package's icons into the current folder, whatever -C says.
+        os.makedirs(extracted)
+        must("msiextract", "-C", extracted, os.path.join(signed, package), cwd=extracted)
+        for exe in PROGRAMS:
+            inside = [os.path.join(d, exe) for d, _, names in os.walk(extracted) if exe in names]
+            check(len(inside) == 1, "%s: the package holds %d copies of %s" % (name, len(inside), exe))
+            check(same_bytes(inside[0], os.path.join(signed, exe)),
+                  "%s: the package's %s is not the signed one" % (name, exe))
+            stripped = os.path.join(scratch, form + "-unsigned-" + exe)
+            must("osslsigncode", "remove-signature", "-in", os.path.join(signed, exe),
+                 "-out", stripped)
+            check(same_bytes(stripped, os.path.join(build, "app", exe)),
+                  "%s: %s with its signature removed is not the unsigned program" % (name, exe))
+            check(not same_bytes(os.path.join(signed, exe), os.path.join(build, "app", exe)),
+                  "%s: the signed %s is the unsigned one" % (name, exe))
 
 
 def same_bytes(a, b):
