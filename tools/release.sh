@@ -51,6 +51,7 @@ commit=$(git rev-parse HEAD)
 version=$(sed -n 's/^project(.* VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release.sh: no VERSION in project() of CMakeLists.txt" >&2; exit 1; }
 echo "Releasing fractions-drill $version ($commit)"
+[ "$signed" -eq 1 ] || echo "No certificate given: the exes and the .msi will not be signed"
 
 bash ./test.sh
 clean_tree  # the suite writes into the ignored build folders only
