@@ -119,8 +119,9 @@ cmake "${args[@]:0:n-2}" -DSTAGE="$work/stage" -DOUTPUT="$work/$name.msi" \
   -DFRACTADD="$work/fractadd.exe" -DFRACTSUB="$work/fractsub.exe" "${args[@]:n-2}"
 sign "$work/$name.msi" "$work/signed-$name.msi"
 
-# osslsigncode writes the compound file anew, with its directory in an
-# order of its own: the package is compared by what Windows Installer reads.
+# osslsigncode writes the compound file anew, its directory and small
+# streams in orders of its own: the package is compared by what Windows
+# Installer reads.
 osslsigncode remove-signature -in "$work/signed-$name.msi" -out "$work/unsigned-$name.msi" >/dev/null
 # msiinfo writes a table's binary cells as files under the current folder.
 contents() {
@@ -143,6 +144,9 @@ fi
 cp "$work/fractadd.exe" "$work/fractsub.exe" "$out/"
 cp "$work/signed-$name.msi" "$out/$name.msi"
 echo "Signed fractadd.exe, fractsub.exe and $name.msi (made from the signed programs) in $out"
-echo "With their signatures removed, the programs are the unsigned ones byte for byte; the" \
-  "package holds the same tables, streams and summary as before signing, though its bytes" \
-  "differ: osslsigncode writes the compound file's directory in an order of its own."
+echo "With their signatures removed, the programs are the unsigned ones byte for byte." \
+  "The package is not the unsigned one: it holds the signed programs (its cabinet and the" \
+  "sizes in its File table). With its signature removed it holds the same tables, streams" \
+  "and summary as before signing, in other bytes: osslsigncode writes the compound file" \
+  "anew, the large streams in the same sectors but its directory entries, and the small" \
+  "streams (the tables and the summary) in the mini stream, in orders of its own."
