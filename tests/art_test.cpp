@@ -705,10 +705,8 @@ TEST(WindowsIcon, HoldsEverySizeTheShellAsksFor) {
   const std::size_t count = le(ico, 4, 2);
   ASSERT_GE(ico.size(), 6 + 16 * count);
 
-  struct Image {
-    int bits;  // of the DIB, or 0 for PNG
-  };
-  std::map<int, Image> found;
+  // Pictures by size and bits per pixel (of the DIB, or 0 for PNG).
+  std::set<std::pair<int, int>> found;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entry = 6 + 16 * i;
     const int width = ico[entry] == 0 ? 256 : ico[entry];
@@ -723,30 +721,28 @@ TEST(WindowsIcon, HoldsEverySizeTheShellAsksFor) {
       // IHDR holds the size, big-endian.
       EXPECT_EQ(be32(ico, offset + 16), std::uint32_t(width));
       EXPECT_EQ(be32(ico, offset + 20), std::uint32_t(height));
-      found[width] = {0};
+      found.insert({width, 0});
     } else {
       // A BITMAPINFOHEADER, twice as high for the AND mask.
       EXPECT_EQ(le(ico, offset, 4), 40u);
       EXPECT_EQ(le(ico, offset + 4, 4), std::uint32_t(width));
       EXPECT_EQ(le(ico, offset + 8, 4), std::uint32_t(2 * height));
-      found[width] = {int(le(ico, offset + 14, 2))};
+      found.insert({width, int(le(ico, offset + 14, 2))});
     }
   }
   struct Row {
     int size;
     int bits;
   };
-  const Row rows[] = {{16, 32}, {20, 32}, {24, 32}, {32, 4},
+  // 32 px twice: the 16-colour picture for 16-colour displays, the deep one
+  // for every other.
+  const Row rows[] = {{16, 32}, {20, 32}, {24, 32}, {32, 4}, {32, 32},
                       {40, 32}, {48, 32}, {64, 32}, {256, 0}};
-  EXPECT_EQ(found.size(), std::size(rows)) << "one image per size, no others";
+  EXPECT_EQ(found.size(), std::size(rows)) << "one image per size and depth, no others";
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::to_string(row.size) + " px");
-    const auto it = found.find(row.size);
-    if (it == found.end()) {
-      ADD_FAILURE() << "missing";
-      continue;
-    }
-    EXPECT_EQ(it->second.bits, row.bits) << "bits per pixel (0: PNG)";
+    SCOPED_TRACE(std::to_string(row.size) + " px, " + std::to_string(row.bits) +
+                 " bits per pixel (0: PNG)");
+    EXPECT_EQ(found.count({row.size, row.bits}), 1u) << "missing";
   }
 }
 #endif

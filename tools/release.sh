@@ -7,9 +7,35 @@
 # builds agree to the byte, and puts into dist/ the .deb, the .msi,
 # fractadd.exe and fractsub.exe, the source tarball from `git archive`, and
 # SHA256SUMS of them all.
+#
+# With the publisher's certificate the exes and the .msi in dist/ are signed
+# (tools/sign.sh: the .msi is made again from the signed exes, then signed);
+# its options, or its FRACTIONS_SIGN_* environment, are taken here too:
+#   tools/release.sh [--pkcs12 FILE | --cert FILE --key FILE] [--pass-file FILE]
+#                    [--timestamp URL]
+# Without a certificate the release is unsigned, and says so.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 cd "$ROOT"
+
+sign_options=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --pkcs12 | --cert | --key | --pass-file | --timestamp)
+      [ $# -ge 2 ] || { echo "release.sh: $1 needs a value" >&2; exit 2; }
+      # Relative paths are the caller's, not the tree's.
+      value=$2
+      [ "$1" = --timestamp ] || value=$(realpath -- "$2")
+      sign_options+=("$1" "$value")
+      shift 2 ;;
+    *) echo "release.sh: unknown argument $1 (see the comment at the top)" >&2; exit 2 ;;
+  esac
+done
+signed=0
+if [ ${#sign_options[@]} -gt 0 ] || [ -n "${FRACTIONS_SIGN_PKCS12:-}${FRACTIONS_SIGN_CERT:-}" ]; then
+  signed=1
+  bash tools/sign.sh --check "${sign_options[@]}"
+fi
 
 clean_tree() {
   local dirty
@@ -25,6 +51,7 @@ commit=$(git rev-parse HEAD)
 version=$(sed -n 's/^project(.* VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release.sh: no VERSION in project() of CMakeLists.txt" >&2; exit 1; }
 echo "Releasing fractions-drill $version ($commit)"
+[ "$signed" -eq 1 ] || echo "No certificate given: the exes and the .msi will not be signed"
 
 bash ./test.sh
 clean_tree  # the suite writes into the ignored build folders only
@@ -39,11 +66,19 @@ built=$ROOT/build-release/first/src
 rm -rf dist
 mkdir dist
 cp "$built/build-deb/fractions-drill_${version}_"*.deb dist/
-cp "$built/build-win32/packaging/msi/fractions-drill-$version.msi" dist/
-cp "$built/build-win32/app/fractadd.exe" "$built/build-win32/app/fractsub.exe" dist/
+if [ "$signed" -eq 1 ]; then
+  bash tools/sign.sh "${sign_options[@]}" "$built/build-win32" dist
+else
+  cp "$built/build-win32/packaging/msi/fractions-drill-$version.msi" dist/
+  cp "$built/build-win32/app/fractadd.exe" "$built/build-win32/app/fractsub.exe" dist/
+fi
 # The sources as committed; gzip -n keeps its own name and time out.
 git archive --format=tar --prefix="fractions-drill-$version/" "$commit" |
   gzip -9 -n >"dist/fractions-drill-$version.tar.gz"
 (cd dist && sha256sum -- * >SHA256SUMS)
 echo "Release $version in dist/:"
 (cd dist && ls -l && cat SHA256SUMS)
+if [ "$signed" -eq 0 ]; then
+  echo "The exes and the .msi are not signed: no certificate was given (--pkcs12, or --cert" \
+    "and --key; see tools/sign.sh)."
+fi

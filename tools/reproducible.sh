@@ -5,7 +5,9 @@
 #   tools/reproducible.sh [DIR]    (DIR defaults to build-reproducible/)
 # Each build is a clone of the commit with its own tools/package.sh and
 # tools/build-win32.sh, as someone checking a release would run them.
-# Uncommitted changes are not part of the check.
+# Uncommitted changes are not part of the check. The artefacts compared are
+# the unsigned ones: tools/release.sh signs after this check (tools/sign.sh),
+# and checks that the exes' signatures come off to give these bytes back.
 #
 # One input is shared, not rebuilt: the Windows builds of libjpeg-turbo and
 # GoogleTest (DIR's deps, or build-win32/'s when test.sh has made them). They

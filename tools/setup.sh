@@ -55,6 +55,8 @@ WIN32_TEST_PACKAGES=(wine wine32:i386 fonts-wine)
 # The Windows Installer package: wixl and msibuild, and a stopped clock for
 # wixl's time stamps (packaging/msi/).
 WIN32_PACKAGES+=(wixl msitools libfaketime)
+# Authenticode signatures of a release (tools/sign.sh) and the test's own certificate.
+WIN32_PACKAGES+=(osslsigncode openssl)
 
 missing_packages() {
   local p

@@ -73,9 +73,10 @@ set(updates
   # rest (Wine leaves a component whose condition is false at removal).
   "UPDATE `Component` SET `Condition` = 'DESKTOP_SHORTCUTS = 1 OR REMOVE ~= \"ALL\"' WHERE `Component` = 'desktop'"
   # The programs carry version resources: versioned files are replaced by
-  # the rules for versions, not by file dates.
-  "UPDATE `File` SET `Version` = '${FILE_VERSION}' WHERE `File` = 'fractadd.exe'"
-  "UPDATE `File` SET `Version` = '${FILE_VERSION}' WHERE `File` = 'fractsub.exe'")
+  # the rules for versions, not by file dates. Their language is that of
+  # the resources (Russian).
+  "UPDATE `File` SET `Version` = '${FILE_VERSION}', `Language` = '1049' WHERE `File` = 'fractadd.exe'"
+  "UPDATE `File` SET `Version` = '${FILE_VERSION}', `Language` = '1049' WHERE `File` = 'fractsub.exe'")
 foreach(place menu desktop)
   list(APPEND updates
     "UPDATE `Shortcut` SET `Name` = 'ADD|Сложение дробей', `Description` = 'Сложение дробей с одинаковыми знаменателями' WHERE `Shortcut` = 'fractadd.${place}'"

@@ -41,6 +41,10 @@ UPGRADE_CODE = "{8E2B1F6C-5A3D-4C07-9B1E-2D4F6A8C0E31}"
 SHORTCUTS = {"Сложение дробей": "fractadd.exe", "Вычитание дробей": "fractsub.exe"}
 FILES = ("fractadd.exe", "fractsub.exe", "README.txt", "LICENSE.txt")
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+# The per-user key whose values keep the shortcut components, one a component.
+SHORTCUT_KEY = r"Software\fractions-drill"
+SHORTCUT_VALUES = {"menu": "StartMenuShortcuts", "desktop": "DesktopShortcuts"}
+HKCU = "1"  # the Registry table's Root for HKEY_CURRENT_USER
 ERROR_INSTALL_FAILURE = 1603
 
 
@@ -85,7 +89,7 @@ def tables(msi, version):
             custom = [row["Action"] for row in table(msi, sequence)
                       if row["Action"] not in STANDARD_ACTIONS]
             expect(not custom, "%s has actions of its own: %s" % (sequence, custom))
-    for name in ("ServiceInstall", "ServiceControl", "Registry"):
+    for name in ("ServiceInstall", "ServiceControl"):
         expect(name not in names or table(msi, name) == [],
                "%s: %s" % (name, table(msi, name)))
 
@@ -115,6 +119,31 @@ def tables(msi, version):
     conditional = [c for c, row in components.items() if row["Condition"] and c != "desktop"]
     expect(not conditional, "other conditional components: %s" % conditional)
 
+    # Every component has a key path, a file or a registry value of its own
+    # (an empty one would be its folder): what Windows Installer checks to
+    # tell whether the component is installed.
+    files = {row["File"]: row for row in table(msi, "File")}
+    registry = {row["Registry"]: row for row in table(msi, "Registry")}
+    msidbComponentAttributesRegistryKeyPath = 4
+    for name, row in components.items():
+        key = row["KeyPath"]
+        in_registry = int(row["Attributes"]) & msidbComponentAttributesRegistryKeyPath
+        owner = (registry if in_registry else files).get(key, {}).get("Component_")
+        expect(key and owner == name, "component %s has the key path %r (%s)"
+               % (name, key, "registry" if in_registry else "file"))
+    # A shortcut cannot be one: each shortcut component is kept by a value of
+    # its own under HKCU, and the registry holds nothing else of ours.
+    with_shortcuts = {row["Component_"] for row in table(msi, "Shortcut")}
+    expect(with_shortcuts == set(SHORTCUT_VALUES), "shortcut components: %s" % with_shortcuts)
+    want = {(HKCU, SHORTCUT_KEY, value, "#1", c) for c, value in SHORTCUT_VALUES.items()}
+    got = {(row["Root"], row["Key"], row["Name"], row["Value"], row["Component_"])
+           for row in registry.values()}
+    expect(got == want, "registry values: %s, expected %s" % (sorted(got), sorted(want)))
+    for c in SHORTCUT_VALUES:
+        key = components.get(c, {}).get("KeyPath")
+        expect(registry.get(key, {}).get("Component_") == c,
+               "component %s is not kept by its registry value: %r" % (c, key))
+
     dirs = {row["Directory"]: row for row in table(msi, "Directory")}
     for key, parent in (("INSTALLDIR", "ProgramFilesFolder"), ("MENUDIR", "ProgramMenuFolder")):
         row = dirs.get(key, {})
@@ -136,6 +165,10 @@ def tables(msi, version):
     for exe in ("fractadd.exe", "fractsub.exe"):
         expect(re.fullmatch(r"\d+\.\d+\.\d+\.0", files.get(exe, {}).get("Version", "")),
                "%s has no file version: %s" % (exe, files.get(exe)))
+    # A versioned file names its language, that of its version resources.
+    expect(all(row["Language"] == "1049" for row in files.values() if row["Version"]),
+           "versioned files without the language 1049: %s"
+           % [row for row in files.values() if row["Version"] and row["Language"] != "1049"])
 
     # A major upgrade: older versions found and removed, newer ones refuse us.
     upgrades = table(msi, "Upgrade")
@@ -436,6 +469,12 @@ def check_installed(wine, msi, version, desktop_shortcuts, artifacts, start_prog
               % (key, entry.get(key), value))
     # The entry's icon is the product's, kept by Windows Installer itself.
     registry = wine.registry_text()
+    # The installing user's values that keep the shortcut components.
+    values = re.search(r"^\[%s\][^\[]*" % re.escape(SHORTCUT_KEY.replace("\\", "\\\\")),
+                       registry, re.M)
+    kept = set(re.findall(r'^"(\w+)"=dword:00000001$', values.group(0), re.M)) if values else set()
+    want = {SHORTCUT_VALUES["menu"]} | ({SHORTCUT_VALUES["desktop"]} if desktop_shortcuts else set())
+    check(kept == want, "HKCU\\%s holds %s, expected %s" % (SHORTCUT_KEY, sorted(kept), sorted(want)))
     product = re.search(r"\[Software\\\\Classes\\\\Installer\\\\Products\\\\%s\][^\[]*"
                         % packed(code), registry)
     icon = re.search(r'^"ProductIcon"="(.*)"$', product.group(0) if product else "", re.M)
@@ -452,6 +491,7 @@ def check_removed(wine, codes, what):
     registry = wine.registry_text()
     marks = [wine_escaped(NAME)] + [m for c in codes for m in (c.strip("{}"), packed(c))]
     marks.append(packed(UPGRADE_CODE))
+    marks.append("[%s]" % SHORTCUT_KEY.replace("\\", "\\\\"))
     found = [m for m in marks if m.upper() in registry.upper()]
     check(not found, "%s left registry keys or values naming %s" % (what, found))
 
