@@ -120,40 +120,31 @@ TEST_P(HighContrastWindow, SchemeColoursExceptThePictureVerdictWhereItStandsOut)
     EXPECT_TRUE(
         SameIn(design, hc, {picture.left, picture.top, pad.x - picture.left, picture.height}));
 
-    TypeRightAnswer(f, GetParam());
-    Press(f, *f.SpeedButton38);
-    ASSERT_EQ(f.Nod_ver->model().Caption(), "верно");
-    {
+    // The verdict in its own colour where that stands out, else in the
+    // highlight colours.
+    const auto expect_verdict = [&](const Colour& own, bool stays) {
       const Snapshot shot = WhatTheWindowShows(f);
       const widgets::Rect v = OnScreen(*f.Nod_ver);
       const Colour mark = Of(row.palette.highlight);
-      if (row.green_stays) {
-        EXPECT_GT(shot.Count(v, kGreen), 20);
+      if (stays) {
+        EXPECT_GT(shot.Count(v, own), 20);
         EXPECT_EQ(shot.Count(v, mark), 0);
       } else {
-        EXPECT_EQ(shot.Count(v, kGreen), 0);
+        EXPECT_EQ(shot.Count(v, own), 0);
         EXPECT_GT(shot.Count(v, mark), v.width * v.height / 2);
         EXPECT_GT(shot.Count(v, Of(row.palette.highlight_text)), 20);
       }
       EXPECT_TRUE(shot.SameAs(FullDraw(f)));
-    }
+    };
+    TypeRightAnswer(f, GetParam());
+    Press(f, *f.SpeedButton38);
+    ASSERT_EQ(f.Nod_ver->model().Caption(), "верно");
+    expect_verdict(kGreen, row.green_stays);
     Press(f, *f.SpeedButton37);
     Press(f, *f.SpeedButton29);
     Press(f, *f.SpeedButton38);
     ASSERT_EQ(f.Nod_ver->model().Caption(), "ошибка");
-    {
-      const Snapshot shot = WhatTheWindowShows(f);
-      const widgets::Rect v = OnScreen(*f.Nod_ver);
-      const Colour mark = Of(row.palette.highlight);
-      if (row.red_stays) {
-        EXPECT_GT(shot.Count(v, kRed), 20);
-        EXPECT_EQ(shot.Count(v, mark), 0);
-      } else {
-        EXPECT_EQ(shot.Count(v, kRed), 0);
-        EXPECT_GT(shot.Count(v, mark), v.width * v.height / 2);
-      }
-      EXPECT_TRUE(shot.SameAs(FullDraw(f)));
-    }
+    expect_verdict(kRed, row.red_stays);
     // A new task empties the verdict: no mark is left behind.
     t.random.Append({0, 1, 0});
     Press(f, *f.Btn_dal);
