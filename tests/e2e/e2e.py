@@ -759,9 +759,18 @@ def two_copies(program, artifacts):
         expect_exit_0(first, "Закрыть in the first copy")
 
 
-def error_box_two_copies(program, artifacts):
+def error_box_two_copies_case(focus_on_a):
     """Copy B's error box stands above copy A's window, which stays on top,
-    and is centred on B; answered, B is back on top."""
+    and is centred on B; answered, B is back on top. With focus_on_a, A holds
+    the focus when B's box opens: the press on B's "проверка" reaches B
+    without passing through the window manager, as an assistive tool's or a
+    remote desktop's may, or A took the focus meanwhile."""
+    def case(program, artifacts):
+        error_box_two_copies(program, artifacts, focus_on_a)
+    return case
+
+
+def error_box_two_copies(program, artifacts, focus_on_a):
     operation(program)
     with Desktop(artifacts) as d:
         a = start(d, program)
@@ -777,7 +786,14 @@ def error_box_two_copies(program, artifacts):
         b.move(*NEUTRAL)
         check(wait_for(lambda: bar_run(b.shot(), FIRST_BAR_X), 10), "copy B is not drawn")
         b.click(*CLEAR)
-        b.click(*CHECK)
+        if focus_on_a:
+            d.tool("xdotool", "windowactivate", "--sync", a.window)
+            check(wait_for(lambda: d.active_window() == int(a.window, 16), 10),
+                  "copy A did not get the focus")
+            b.move(*CHECK)
+            d.tool("xdotool", "click", "--window", b.window, "1")
+        else:
+            b.click(*CHECK)
         boxes = wait_for(lambda: [c for c in b.own_clients() if c != b.window], 10)
         check(boxes and len(boxes) == 1, "copy B opened %s new windows" % len(boxes or []))
         box = boxes[0]
@@ -1150,7 +1166,8 @@ CASES = {
     "arguments": arguments,
     "no_display": no_display,
     "two_copies": two_copies,
-    "error_box_two_copies": error_box_two_copies,
+    "error_box_two_copies": error_box_two_copies_case(focus_on_a=False),
+    "error_box_two_copies_focus_elsewhere": error_box_two_copies_case(focus_on_a=True),
     "wm_window": wm_window,
     "wm_error_box": wm_error_box,
     "close_at_any_moment": close_at_any_moment,

@@ -58,6 +58,7 @@ std::wstring FittedForMessageBox(const std::string& message) {
 // screen, and a window manager placing it meanwhile may undo the move.
 HHOOK g_centre_hook = nullptr;
 HWND g_centre_on = nullptr;
+HWND g_placed_box = nullptr;  // placed, not yet on the screen
 
 LRESULT CALLBACK CentreOnOwner(int code, WPARAM wparam, LPARAM lparam) {
   const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
@@ -79,6 +80,19 @@ LRESULT CALLBACK CentreOnOwner(int code, WPARAM wparam, LPARAM lparam) {
     // does not).
     SetWindowPos(box, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     g_centre_on = nullptr;  // once: the box is placed
+    g_placed_box = box;
+  } else if (code == HC_ACTION && call->message == WM_WINDOWPOSCHANGED && box == g_placed_box &&
+             (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_SHOWWINDOW) != 0) {
+    // On the screen, it takes the top once more, by leaving the topmost
+    // band and coming back: under an X11 window manager, Wine maps the box
+    // and the manager stacks it, under the window that has the focus if the
+    // box does not get it (its form lost the focus meanwhile), another
+    // copy's form too. Asked for the place it already has, Wine asks the
+    // manager for nothing; a real change of place it passes on.
+    g_placed_box = nullptr;
+    constexpr UINT kFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    SetWindowPos(box, HWND_NOTOPMOST, 0, 0, 0, 0, kFlags);
+    SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, kFlags);
   }
   return CallNextHookEx(g_centre_hook, code, wparam, lparam);
 }
@@ -115,6 +129,7 @@ void ShowErrorBox(HWND owner, const std::string& caption, const std::string& mes
   if (g_centre_hook != nullptr) UnhookWindowsHookEx(g_centre_hook);
   g_centre_hook = nullptr;
   g_centre_on = nullptr;
+  g_placed_box = nullptr;
 }
 
 }  // namespace widgets
