@@ -38,9 +38,17 @@ AccessibleTree::Node Child(const AccessibleTree& tree, AccessibleTree::Node pare
 
 struct Nodes {
   explicit Nodes(const AccessibleTree& t)
-      : box(t.Children(0).at(0)), line(t.Children(box).at(1)), keypad(t.Children(box).at(2)) {}
-  AccessibleTree::Node box, line, keypad;
+      : box(t.Children(0).at(0)),
+        task(t.Children(box).at(1)),
+        answer(t.Children(box).at(2)),
+        keypad(t.Children(box).at(3)) {}
+  AccessibleTree::Node box, task, answer, keypad;
 };
+
+std::string TaskSpoken(Operation op) {
+  return op == Operation::Addition ? "7 дробь 12 плюс 9 дробь 12 равно 7 плюс 9, дробь 12, равно"
+                                   : "9 дробь 12 минус 7 дробь 12 равно 9 минус 7, дробь 12, равно";
+}
 
 }  // namespace
 
@@ -54,8 +62,6 @@ TEST_P(AccessibleWindow, EveryObjectInReadingOrder) {
     std::string name;
     std::string description;
   };
-  const std::string step = add ? "7/12 + 9/12 = (7 + 9)/12 = \u2026/12"
-                               : "9/12 \u2212 7/12 = (9 \u2212 7)/12 = \u2026/12";
   const std::vector<Row> expected = {
       {AccessibleRole::Window, 0, "Обыкновенные дроби", ""},
       {AccessibleRole::Panel, 1,
@@ -63,7 +69,8 @@ TEST_P(AccessibleWindow, EveryObjectInReadingOrder) {
            : "Вычитание дробей с одинаковыми знаменателями",
        ""},
       {AccessibleRole::Image, 2, "рисунок", "мальчик пишет на доске большим карандашом"},
-      {AccessibleRole::Label, 2, step, ""},
+      {AccessibleRole::Label, 2, TaskSpoken(GetParam()), ""},
+      {AccessibleRole::Label, 2, "ответ: пусто дробь 12", ""},
       {AccessibleRole::Panel, 2, add ? "сумма" : "разность", ""},
       {AccessibleRole::Label, 3, "", ""},  // the verdict, empty until a check
       {AccessibleRole::PushButton, 3, "5", ""},
@@ -76,7 +83,7 @@ TEST_P(AccessibleWindow, EveryObjectInReadingOrder) {
       {AccessibleRole::PushButton, 3, "2", ""},
       {AccessibleRole::PushButton, 3, "3", ""},
       {AccessibleRole::PushButton, 3, "4", ""},
-      {AccessibleRole::PushButton, 3, "<<<", "стереть ответ"},
+      {AccessibleRole::PushButton, 3, "стереть ответ", ""},
       {AccessibleRole::PushButton, 3, "проверка", ""},
       {AccessibleRole::PushButton, 2, "сократить", ""},
       {AccessibleRole::Label, 2, "задания: 1", ""},
@@ -106,6 +113,7 @@ TEST_P(AccessibleWindow, EveryObjectInReadingOrder) {
     // Push buttons, and only they, can be pressed.
     EXPECT_EQ(tree.HasAction(n), expected[i].role == AccessibleRole::PushButton);
   }
+  EXPECT_EQ(tree.Language(), "ru");
 }
 
 TEST_P(AccessibleWindow, BoundsAreWhereTheControlsAre) {
@@ -135,14 +143,17 @@ TEST_P(AccessibleWindow, BoundsAreWhereTheControlsAre) {
   } else {
     EXPECT_TRUE(same(one, widgets::ScaleRect({483, 249, 23, 20}, s)));
   }
-  // The line spans the first fraction to the answer's bar.
-  const widgets::Rect line = tree.Bounds(n.line);
+  // The task spans the first fraction to the second equals sign, the
+  // answer its own fraction.
+  const widgets::Rect task = tree.Bounds(n.task), answer = tree.Bounds(n.answer);
   const widgets::Rect first = OnScreen(*f.Lbl_ch1);
-  const widgets::Rect answer = OnScreen(*f.Lbl_zn5);
-  EXPECT_EQ(line.left, first.left);
-  EXPECT_EQ(line.right(), answer.right());
-  EXPECT_LE(line.top, first.top);
-  EXPECT_GE(line.top + line.height, answer.top + answer.height);
+  EXPECT_EQ(task.left, first.left);
+  EXPECT_EQ(task.right(), OnScreen(*f.Lbl_r2).right());
+  EXPECT_LE(task.top, first.top);
+  EXPECT_EQ(answer.left, OnScreen(*f.Lbl_zn5).left);
+  EXPECT_EQ(answer.right(), OnScreen(*f.Lbl_zn5).right());
+  EXPECT_LE(answer.top, OnScreen(*f.Lbl_zn5).top);
+  EXPECT_GE(answer.top + answer.height, OnScreen(*f.Lbl_zn5).top + OnScreen(*f.Lbl_zn5).height);
 }
 
 TEST_P(AccessibleWindow, ATaskDoneThroughTheTreeAlone) {
@@ -160,49 +171,58 @@ TEST_P(AccessibleWindow, ATaskDoneThroughTheTreeAlone) {
   const auto press = [&](AccessibleTree::Node parent, const std::string& name) {
     ASSERT_TRUE(tree.DoAction(Child(tree, parent, name)));
   };
+  using C = AccessibleTree::Change;
 
-  // The right answer, typed key by key: 16 for 7 + 9, 2 for 9 - 7.
+  // The right answer, typed key by key: 16 for 7 + 9, 2 for 9 - 7; each key
+  // says the answer it leaves.
   for (const char* key : add ? std::vector<const char*>{"1", "6"} : std::vector<const char*>{"2"}) {
     press(n.keypad, key);
   }
-  const std::string answered =
-      add ? "7/12 + 9/12 = (7 + 9)/12 = 16/12" : "9/12 \u2212 7/12 = (9 \u2212 7)/12 = 2/12";
-  EXPECT_EQ(tree.Name(n.line), answered);
-  EXPECT_EQ(heard.back(), std::make_pair(n.line, AccessibleTree::Change::Name));
+  EXPECT_EQ(tree.Name(n.answer), add ? "ответ: 16 дробь 12" : "ответ: 2 дробь 12");
+  EXPECT_EQ(heard.back(), std::make_pair(n.answer, C::Announce));
   heard.clear();
   press(n.keypad, "проверка");
   EXPECT_EQ(tree.Name(verdict), "верно");
-  EXPECT_EQ(heard, (decltype(heard){{verdict, AccessibleTree::Change::Name},
-                                    {verdict, AccessibleTree::Change::Announce}}));
+  EXPECT_EQ(heard, (decltype(heard){{verdict, C::Name}, {verdict, C::Announce}}));
 
-  // A reduction is heard in the line.
+  // A reduction is heard.
+  heard.clear();
   press(n.box, "сократить");
-  EXPECT_EQ(tree.Name(n.line),
-            add ? "7/12 + 9/12 = (7 + 9)/12 = 4/3" : "9/12 \u2212 7/12 = (9 \u2212 7)/12 = 1/6");
+  EXPECT_EQ(tree.Name(n.answer), add ? "ответ: 4 дробь 3" : "ответ: 1 дробь 6");
+  EXPECT_EQ(heard, (decltype(heard){{n.answer, C::Name}, {n.answer, C::Announce}}));
 
-  // The next task, then a wrong answer: the verdict and the error counter.
+  // The next task is read out, then a wrong answer: the verdict and the
+  // error counter.
   t.random.Append({1, 2, 3});
+  heard.clear();
   press(n.box, "Далее");
   EXPECT_EQ(tree.Name(verdict), "");
   EXPECT_EQ(tree.Name(Child(tree, n.box, "задания: 2")), "задания: 2");
+  EXPECT_EQ(heard.back(), std::make_pair(n.task, C::Announce));
   press(n.keypad, "9");
   press(n.keypad, "9");
   heard.clear();
   press(n.keypad, "проверка");
   EXPECT_EQ(tree.Name(verdict), "ошибка");
   EXPECT_EQ(tree.Name(errors), "ошибки: 1");
-  EXPECT_EQ(heard, (decltype(heard){{verdict, AccessibleTree::Change::Name},
-                                    {errors, AccessibleTree::Change::Name},
-                                    {verdict, AccessibleTree::Change::Announce}}));
+  EXPECT_EQ(
+      heard,
+      (decltype(heard){
+          {verdict, C::Name}, {errors, C::Name}, {verdict, C::Announce}, {errors, C::Announce}}));
   // The same verdict again is heard again, with the new count.
   heard.clear();
   press(n.keypad, "проверка");
   EXPECT_EQ(tree.Name(errors), "ошибки: 2");
-  EXPECT_EQ(heard, (decltype(heard){{errors, AccessibleTree::Change::Name},
-                                    {verdict, AccessibleTree::Change::Announce}}));
-  // "<<<" empties the answer.
-  press(n.keypad, "<<<");
+  EXPECT_EQ(heard,
+            (decltype(heard){{errors, C::Name}, {verdict, C::Announce}, {errors, C::Announce}}));
+  // "стереть ответ" empties the answer.
+  press(n.keypad, "стереть ответ");
   EXPECT_EQ(t.drill.AnswerNumerator(), "");
+  // "Сброс" reads the new task out too.
+  heard.clear();
+  t.random.Append({1, 2, 3});
+  press(n.box, "Сброс");
+  EXPECT_EQ(heard.back(), std::make_pair(n.task, C::Announce));
 }
 
 TEST_P(AccessibleWindow, AMouseClickIsHeardAsAnActionIs) {
@@ -214,8 +234,93 @@ TEST_P(AccessibleWindow, AMouseClickIsHeardAsAnActionIs) {
   tree.SetListener(
       [&](AccessibleTree::Node node, AccessibleTree::Change c) { heard.emplace_back(node, c); });
   Press(f, *f.SpeedButton29);
-  EXPECT_EQ(heard, (decltype(heard){{n.line, AccessibleTree::Change::Name}}));
-  EXPECT_NE(tree.Name(n.line).find("= 9/12"), std::string::npos);
+  EXPECT_EQ(heard, (decltype(heard){{n.answer, AccessibleTree::Change::Name},
+                                    {n.answer, AccessibleTree::Change::Announce}}));
+  EXPECT_EQ(tree.Name(n.answer), "ответ: 9 дробь 12");
+}
+
+// The keyboard while a screen reader runs: a whole task from the keys.
+TEST_P(AccessibleWindow, KeyboardModeWorksTheKeypadFromTheKeys) {
+  using widgets::FormKey;
+  const bool add = GetParam() == Operation::Addition;
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  AccessibleTree& tree = f.Accessible();
+  const Nodes n(tree);
+
+  // No reader: every key does nothing.
+  for (FormKey key : {FormKey::Tab, FormKey::BackTab, FormKey::Press, FormKey::Backspace}) {
+    EXPECT_FALSE(f.KeyPressed(key));
+  }
+  EXPECT_FALSE(f.KeyPressed(FormKey::Digit, '1'));
+  EXPECT_EQ(t.drill.AnswerNumerator(), "");
+  EXPECT_EQ(f.FocusedControl(), nullptr);
+
+  f.SetKeyboardMode(true);
+  EXPECT_EQ(f.FocusedControl(), f.SpeedButton38);  // "проверка" first
+  for (char digit : std::string(add ? "16" : "2")) EXPECT_TRUE(f.KeyPressed(FormKey::Digit, digit));
+  EXPECT_FALSE(f.KeyPressed(FormKey::Digit, 'x'));
+  EXPECT_EQ(t.drill.AnswerNumerator(), add ? "16" : "2");
+  EXPECT_TRUE(f.KeyPressed(FormKey::Press));
+  EXPECT_EQ(f.Nod_ver->model().Caption(), "верно");
+  // Tab in reading order: "сократить", then past the counters "Далее".
+  EXPECT_TRUE(f.KeyPressed(FormKey::Tab));
+  EXPECT_EQ(f.FocusedControl(), f.SpeedButton1);
+  EXPECT_TRUE(f.KeyPressed(FormKey::Tab));
+  EXPECT_EQ(f.FocusedControl(), f.Btn_dal);
+  t.random.Append({1, 2, 3});
+  EXPECT_TRUE(f.KeyPressed(FormKey::Press));
+  EXPECT_EQ(t.drill.TaskCount(), 2);
+  EXPECT_TRUE(f.KeyPressed(FormKey::BackTab));
+  EXPECT_TRUE(f.KeyPressed(FormKey::BackTab));
+  EXPECT_EQ(f.FocusedControl(), f.SpeedButton38);
+  // Backspace is "<<<".
+  EXPECT_TRUE(f.KeyPressed(FormKey::Digit, '7'));
+  EXPECT_TRUE(f.KeyPressed(FormKey::Backspace));
+  EXPECT_EQ(t.drill.AnswerNumerator(), "");
+  EXPECT_EQ(tree.Name(n.answer).rfind("ответ: пусто дробь ", 0), 0u) << tree.Name(n.answer);
+
+  // The focus is the tree's: a reader follows it.
+  EXPECT_EQ(tree.ControlOf(tree.Focus()), f.SpeedButton38);
+  f.SetKeyboardMode(false);
+  EXPECT_EQ(tree.Focus(), AccessibleTree::kNone);
+  EXPECT_FALSE(f.KeyPressed(FormKey::Digit, '1'));
+  EXPECT_EQ(t.drill.AnswerNumerator(), "");
+}
+
+// While the error box is open, neither a reader's action nor a key reaches
+// the window: a click there does nothing then either.
+TEST_P(AccessibleWindow, NothingReachesTheWindowUnderTheErrorBox) {
+  using widgets::FormKey;
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  AccessibleTree& tree = f.Accessible();
+  const Nodes n(tree);
+  f.SetKeyboardMode(true);
+  const std::string task_before = tree.Name(n.task);
+  int inner_boxes = 0;
+  const int boxes =
+      WithErrorBoxes([&] { f.KeyPressed(FormKey::Press); },  // an empty check
+                     [&](const ErrorBoxView&) {
+                       inner_boxes += WithErrorBoxes(
+                           [&] {
+                             EXPECT_FALSE(tree.DoAction(Child(tree, n.keypad, "проверка")));
+                             EXPECT_FALSE(tree.DoAction(Child(tree, n.keypad, "1")));
+                             EXPECT_FALSE(tree.DoAction(Child(tree, n.box, "Далее")));
+                             EXPECT_FALSE(f.KeyPressed(FormKey::Digit, '1'));
+                             EXPECT_FALSE(f.KeyPressed(FormKey::Press));
+                           },
+                           [](const ErrorBoxView&) {});
+                       EXPECT_TRUE(f.Shown());
+                     });
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(inner_boxes, 0);
+  EXPECT_EQ(t.drill.AnswerNumerator(), "");
+  EXPECT_EQ(tree.Name(n.task), task_before);
+  EXPECT_EQ(t.drill.TaskCount(), 1);
+  // Closed, the window answers again.
+  EXPECT_TRUE(tree.DoAction(Child(tree, n.keypad, "1")));
+  EXPECT_EQ(t.drill.AnswerNumerator(), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, AccessibleWindow,

@@ -22,7 +22,8 @@ AccessibleTree::Node AccessibleTree::Add(AccessibleRole role, Node parent, NameS
                          {},
                          {},
                          {},
-                         nullptr});
+                         nullptr,
+                         0});
   if (parent != kNone) nodes_[parent].children.push_back(node);
   return node;
 }
@@ -43,23 +44,63 @@ Rect AccessibleTree::Bounds(Node node) const {
 }
 
 bool AccessibleTree::DoAction(Node node) {
-  const std::function<void()>& action = nodes_.at(node).action;
-  if (!action) return false;
+  // A copy: the action may change the tree's listener or hold.
+  const std::function<void()> action = nodes_.at(node).action;
+  if (!action || (held_ && held_())) return false;
   action();
   return true;
 }
 
-void AccessibleTree::AnnounceAfter(Node trigger, Node node) {
+void AccessibleTree::SetFocus(Node node) {
+  if (node != kNone) (void)nodes_.at(node);
+  if (node == focus_) return;
+  const Node old = focus_;
+  focus_ = node;
+  if (!listener_) return;
+  if (old != kNone) listener_(old, Change::Focus);
+  if (node != kNone) listener_(node, Change::Focus);
+}
+
+AccessibleTree::Node AccessibleTree::NextFocus(Node from, bool backwards) const {
+  const Node size = static_cast<Node>(nodes_.size());
+  if (size == 0) return kNone;
+  Node n = from;
+  for (Node step = 0; step < size; ++step) {
+    if (n == kNone) {
+      n = backwards ? size - 1 : 0;
+    } else {
+      n = backwards ? (n + size - 1) % size : (n + 1) % size;
+    }
+    if (Focusable(n)) return n;
+  }
+  return kNone;
+}
+
+AccessibleTree::Node AccessibleTree::DefaultFocus() const {
+  if (default_focus_ != kNone && Focusable(default_focus_)) return default_focus_;
+  return NextFocus(kNone, false);
+}
+
+AccessibleTree::Node AccessibleTree::NodeForKey(char key) const {
+  if (key == 0) return kNone;
+  for (Node n = 0; n < static_cast<Node>(nodes_.size()); ++n) {
+    if (nodes_[n].key == key) return n;
+  }
+  return kNone;
+}
+
+void AccessibleTree::AnnounceAfter(Node trigger, Node node, When when) {
   if (node < 0 || node >= static_cast<Node>(nodes_.size())) {
     throw std::out_of_range("no such accessible node");
   }
-  nodes_.at(trigger).announced.push_back(node);
+  nodes_.at(trigger).announced.emplace_back(node, when);
 }
 
 bool AccessibleTree::Announced(Node node) const {
   (void)nodes_.at(node);
   return std::any_of(nodes_.begin(), nodes_.end(), [node](const Entry& e) {
-    return std::find(e.announced.begin(), e.announced.end(), node) != e.announced.end();
+    return std::any_of(e.announced.begin(), e.announced.end(),
+                       [node](const std::pair<Node, When>& a) { return a.first == node; });
   });
 }
 
@@ -77,8 +118,11 @@ void AccessibleTree::Refresh(Node clicked) {
   // as it is now.
   if (!listener_) return;
   for (Node n : changed) listener_(n, Change::Name);
-  if (clicked != kNone) {
-    for (Node n : nodes_.at(clicked).announced) listener_(n, Change::Announce);
+  if (clicked == kNone) return;
+  for (const auto& [n, when] : nodes_.at(clicked).announced) {
+    const bool news =
+        when == When::EveryClick || std::find(changed.begin(), changed.end(), n) != changed.end();
+    if (news && !nodes_[n].name.empty()) listener_(n, Change::Announce);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control_model.h"
@@ -49,18 +50,53 @@ class AccessibleTree {
   Rect Bounds(Node node) const;
 
   bool HasAction(Node node) const { return static_cast<bool>(nodes_.at(node).action); }
-  // Runs the action; false if there is none. A push button's click refreshes
-  // the tree itself, as a click with the mouse does.
+  // Runs the action; false if there is none, or while actions are held
+  // (HoldActionsWhile). A push button's click refreshes the tree itself, as
+  // a click with the mouse does.
   bool DoAction(Node node);
+  // While `held` says so, no action runs: a modal box is open over the
+  // window, and a click on the window does nothing then either.
+  void HoldActionsWhile(std::function<bool()> held) { held_ = std::move(held); }
 
-  // What a back end is told: a node's name changed, or a node is to be heard
-  // again because a command set it (the same verdict twice is still news).
-  enum class Change { Name, Announce };
+  // The language every name is written in (a BCP 47 tag such as "ru"), for
+  // readers that pick a voice by it; empty when not known.
+  void SetLanguage(std::string language) { language_ = std::move(language); }
+  const std::string& Language() const { return language_; }
+
+  // The keyboard focus a screen reader follows: a node with an action, or
+  // kNone. The focus moves through such nodes in reading order.
+  Node Focus() const { return focus_; }
+  bool Focusable(Node node) const { return HasAction(node); }
+  // Moves the focus (kNone clears it) and reports Change::Focus for the node
+  // that lost it and the one that has it.
+  void SetFocus(Node node);
+  // The next node with an action after `from` in reading order, or before it
+  // when `backwards`, round the end; from kNone, the first (or last).
+  Node NextFocus(Node from, bool backwards) const;
+  // Where the focus goes when the keyboard is first used: the form's choice,
+  // else the first node with an action.
+  void SetDefaultFocus(Node node) { default_focus_ = node; }
+  Node DefaultFocus() const;
+
+  // A key of the keyboard that runs a node's action, as the on-screen key
+  // does: a digit '0'..'9', or '\b' for Backspace.
+  void SetKey(Node node, char key) { nodes_.at(node).key = key; }
+  // The node that `key` runs, or kNone.
+  Node NodeForKey(char key) const;
+
+  // What a back end is told: a node's name changed; a node is to be heard
+  // because a command set it (the same verdict twice is still news); a node
+  // took or lost the keyboard focus (read Focus()).
+  enum class Change { Name, Announce, Focus };
   void SetListener(std::function<void(Node, Change)> listener) { listener_ = std::move(listener); }
 
-  // After a click on `trigger`'s action, `node` is announced even when its
-  // name stayed the same. `trigger` is the push button's node.
-  void AnnounceAfter(Node trigger, Node node);
+  // After a click on `trigger`'s action, `node` is announced: every time
+  // (EveryClick: a verdict is news even when it is the same as the last), or
+  // only when the click changed its name (IfChanged: the error counter after
+  // a wrong check). A node whose name is empty is never announced: there is
+  // nothing to say. `trigger` is the push button's node.
+  enum class When { EveryClick, IfChanged };
+  void AnnounceAfter(Node trigger, Node node, When when = When::EveryClick);
   // Whether some button's click announces `node`: a status a reader speaks
   // whenever it is set, where a platform tells such nodes apart.
   bool Announced(Node node) const;
@@ -72,6 +108,7 @@ class AccessibleTree {
   // The node made for `control`, or kNone: maps a click to its button.
   Node NodeOf(const Control* control) const;
   void SetControl(Node node, const Control* control) { nodes_.at(node).control = control; }
+  const Control* ControlOf(Node node) const { return nodes_.at(node).control; }
 
  private:
   struct Entry {
@@ -83,11 +120,16 @@ class AccessibleTree {
     std::string name;
     std::function<void()> action;
     std::vector<Node> children;
-    std::vector<Node> announced;  // heard again after this node's action
+    std::vector<std::pair<Node, When>> announced;  // heard after this node's action
     const Control* control = nullptr;
+    char key = 0;
   };
   std::vector<Entry> nodes_;
   std::function<void(Node, Change)> listener_;
+  std::function<bool()> held_;
+  std::string language_;
+  Node focus_ = kNone;
+  Node default_focus_ = kNone;
 };
 
 // The smallest rectangle holding both; an empty one (no width or height)

@@ -59,13 +59,24 @@ std::string WithFullStop(const std::string& message) {
 }
 
 void RunCommand(const std::function<void()>& command) {
+  std::string message;
   try {
     command();
+    return;
   } catch (const std::exception& e) {
-    Application::Instance().ShowError(e.what());
+    message = e.what();
   } catch (...) {
-    Application::Instance().ShowError("Unknown error");
+    message = "Unknown error";
   }
+  Application& app = Application::Instance();
+  // Counted while it shows: nothing a reader or the keyboard asks of the
+  // window runs meanwhile.
+  struct Open {
+    explicit Open(int& count) : n(count) { ++n; }
+    ~Open() { --n; }
+    int& n;
+  } open(app.error_boxes_open_);
+  app.ShowError(message);
 }
 
 }  // namespace widgets

@@ -48,8 +48,12 @@ class Application {
   // icon and one OK button, captioned with the title. The main window gives
   // up its place on top while the box is open.
   void ShowError(const std::string& message);
+  // Whether an error box that RunCommand showed is open now (shared).
+  bool ErrorBoxOpen() const { return error_boxes_open_ > 0; }
 
  private:
+  friend void RunCommand(const std::function<void()>& command);
+  int error_boxes_open_ = 0;
   std::string program_;
   std::string title_;
   Scale desktop_scale_;

@@ -28,9 +28,50 @@ AccessibleTree& Form::Accessible() {
   if (!accessible_) {
     accessible_ = std::make_shared<AccessibleTree>();
     DescribeAccessible(*accessible_);
+    // While the error box is open, a reader's action on the window does what
+    // a click does then: nothing.
+    accessible_->HoldActionsWhile([] { return Application::Instance().ErrorBoxOpen(); });
     accessible_->Refresh();
   }
   return *accessible_;
+}
+
+void Form::SetKeyboardMode(bool on) {
+  if (on == keyboard_mode_) return;
+  keyboard_mode_ = on;
+  AccessibleTree& tree = Accessible();
+  const Control* from = FocusedControl();
+  tree.SetFocus(on ? tree.DefaultFocus() : AccessibleTree::kNone);
+  ShowFocus(from, FocusedControl());
+}
+
+const Control* Form::FocusedControl() const {
+  if (!accessible_ || accessible_->Focus() == AccessibleTree::kNone) return nullptr;
+  return accessible_->ControlOf(accessible_->Focus());
+}
+
+bool Form::KeyPressed(FormKey key, char digit) {
+  if (!keyboard_mode_ || Application::Instance().ErrorBoxOpen()) return false;
+  AccessibleTree& tree = Accessible();
+  switch (key) {
+    case FormKey::Tab:
+    case FormKey::BackTab: {
+      const Control* from = FocusedControl();
+      tree.SetFocus(tree.NextFocus(tree.Focus(), key == FormKey::BackTab));
+      ShowFocus(from, FocusedControl());
+      return true;
+    }
+    case FormKey::Press:
+      return tree.Focus() != AccessibleTree::kNone && tree.DoAction(tree.Focus());
+    case FormKey::Backspace:
+      digit = '\b';
+      break;
+    case FormKey::Digit:
+      if (digit < '0' || digit > '9') return false;
+      break;
+  }
+  const AccessibleTree::Node node = tree.NodeForKey(digit);
+  return node != AccessibleTree::kNone && tree.DoAction(node);
 }
 
 void Form::AccessibleChanged(const Control* clicked) {

@@ -61,11 +61,17 @@ class Container : public Control {
   std::vector<std::unique_ptr<Control>> children_;
 };
 
+// The keys a form takes while a screen reader runs: a blind pupil's pointer
+// is the keyboard. Press is Space or Enter; Digit is one of the ten digit
+// keys, of the main row or the numeric keypad.
+enum class FormKey { Tab, BackTab, Press, Backspace, Digit };
+
 // The program's one window: fixed client size, dialog frame with a close box
 // only, kept above ordinary windows, centred on the desktop by its outer size
-// when first shown, and deaf to the keyboard. Its size is given in design
-// (96-dpi) pixels; the back end picks the window's scale for the screen it is
-// on, and the controls are created at that scale (ScaleRect, ScaleFont).
+// when first shown, and deaf to the keyboard unless a screen reader runs. Its
+// size is given in design (96-dpi) pixels; the back end picks the window's
+// scale for the screen it is on, and the controls are created at that scale
+// (ScaleRect, ScaleFont).
 class Form : public Container {
  public:
   struct Impl;                                                            // back end
@@ -94,6 +100,23 @@ class Form : public Container {
   // whose command just ran. Shared.
   void AccessibleChanged(const Control* clicked = nullptr);
 
+  // Keyboard operation, on only while the platform says a screen reader
+  // runs (the back end follows that and calls this). On, the focus goes to
+  // the tree's default; off, it is cleared. Shared.
+  void SetKeyboardMode(bool on);
+  bool KeyboardMode() const { return keyboard_mode_; }
+  // A key pressed in the window, `digit` for FormKey::Digit: moves the focus
+  // (Tab, BackTab), presses the focused button (Press), or presses the key
+  // the keyboard's key stands for (Digit, Backspace). Returns false, doing
+  // nothing, when the keyboard mode is off or an error box is open. Shared.
+  bool KeyPressed(FormKey key, char digit = 0);
+  // The button with the keyboard focus, or nullptr. Shared.
+  const Control* FocusedControl() const;
+  // Repaints what shows the focus: it left `from` and is on `to` (either may
+  // be nullptr). The focus rectangle is drawn only in the keyboard mode.
+  // Back end.
+  void ShowFocus(const Control* from, const Control* to);
+
  protected:
   // Adds the form's nodes, the window first; by default only the window.
   virtual void DescribeAccessible(AccessibleTree& tree);
@@ -107,6 +130,7 @@ class Form : public Container {
   std::string caption_;
   Scale scale_;
   bool stay_on_top_ = true;
+  bool keyboard_mode_ = false;
   std::unique_ptr<Impl> impl_;
   // shared_ptr: the back end's destructor need not see the type.
   std::shared_ptr<AccessibleTree> accessible_;

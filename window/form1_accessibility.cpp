@@ -19,11 +19,14 @@ namespace {
 // pixels: the picture's control keeps no bounds of its own.
 constexpr Rect kImage1Design{8, 24, 741, 250};
 
+// A push button named by its caption, or by `name` where the caption is a
+// symbol that a synthesizer would drop.
 AccessibleTree::Node AddButton(AccessibleTree& tree, AccessibleTree::Node parent,
-                               widgets::PushButton* button, std::string description = {}) {
+                               widgets::PushButton* button, std::string name = {}) {
   const AccessibleTree::Node node = tree.Add(
-      AccessibleRole::PushButton, parent, [button] { return button->Caption(); },
-      [button] { return button->Bounds(); }, std::move(description));
+      AccessibleRole::PushButton, parent,
+      [button, name] { return name.empty() ? button->Caption() : name; },
+      [button] { return button->Bounds(); });
   tree.SetAction(node, [button] { button->Click(); });
   tree.SetControl(node, button);
   return node;
@@ -39,9 +42,10 @@ AccessibleTree::Node AddPanel(AccessibleTree& tree, AccessibleTree::Node parent,
 }
 
 // A counter: its caption and its number in the rounded frame, heard as one.
-void AddCounter(AccessibleTree& tree, AccessibleTree::Node parent, widgets::Label* caption,
-                widgets::Label* value, widgets::Shape* frame) {
-  tree.Add(
+AccessibleTree::Node AddCounter(AccessibleTree& tree, AccessibleTree::Node parent,
+                                widgets::Label* caption, widgets::Label* value,
+                                widgets::Shape* frame) {
+  return tree.Add(
       AccessibleRole::Label, parent,
       [caption, value] { return CounterName(caption->model(), value->model()); },
       [caption, frame] {
@@ -53,6 +57,7 @@ void AddCounter(AccessibleTree& tree, AccessibleTree::Node parent, widgets::Labe
 
 void TForm1::DescribeAccessible(AccessibleTree& tree) {
   const widgets::Scale s = WindowScale();
+  tree.SetLanguage("ru");
   const AccessibleTree::Node form = tree.Add(
       AccessibleRole::Window, AccessibleTree::kNone, [this] { return Caption(); },
       [s] {
@@ -64,29 +69,44 @@ void TForm1::DescribeAccessible(AccessibleTree& tree) {
       AccessibleRole::Image, box, [] { return std::string("рисунок"); },
       [this] { return widgets::ScaleRect(kImage1Design, WindowScale()); },
       "мальчик пишет на доске большим карандашом");
-  tree.Add(
-      AccessibleRole::Label, box, [this] { return SpokenLine(*line_); },
-      [this] { return LineBounds(*line_); });
+  const AccessibleTree::Node task = tree.Add(
+      AccessibleRole::Label, box, [this] { return SpokenTask(*line_); },
+      [this] { return TaskBounds(*line_); });
+  const AccessibleTree::Node answer = tree.Add(
+      AccessibleRole::Label, box, [this] { return SpokenAnswer(*line_); },
+      [this] { return AnswerBounds(*line_); });
 
   const AccessibleTree::Node keypad = AddPanel(tree, box, GB_01);
   const AccessibleTree::Node verdict = tree.Add(
       AccessibleRole::Label, keypad, [this] { return Nod_ver->model().Caption(); },
       [this] { return Nod_ver->model().Bounds(); });
-  // The keys row by row, left to right, as they stand.
+  // The keys row by row, left to right, as they stand; the keyboard's digit
+  // keys press them, and each says the answer it leaves.
   for (widgets::PushButton* key :
        {SpeedButton31, SpeedButton32, SpeedButton27, SpeedButton28, SpeedButton29, SpeedButton36,
         SpeedButton33, SpeedButton34, SpeedButton35, SpeedButton30}) {
-    AddButton(tree, keypad, key);
+    const AccessibleTree::Node node = AddButton(tree, keypad, key);
+    tree.SetKey(node, key->Caption().at(0));
+    tree.AnnounceAfter(node, answer, AccessibleTree::When::IfChanged);
   }
-  AddButton(tree, keypad, SpeedButton37, "стереть ответ");
-  // A check is heard even when it gives the same verdict as the last one.
-  tree.AnnounceAfter(AddButton(tree, keypad, SpeedButton38), verdict);
+  const AccessibleTree::Node clear = AddButton(tree, keypad, SpeedButton37, "стереть ответ");
+  tree.SetKey(clear, '\b');
+  tree.AnnounceAfter(clear, answer, AccessibleTree::When::IfChanged);
+  // After a check the pupil hears the verdict, even when it is the same as
+  // the last one, and the error counter where it went up.
+  const AccessibleTree::Node check = AddButton(tree, keypad, SpeedButton38);
+  tree.AnnounceAfter(check, verdict);
+  tree.SetDefaultFocus(check);
 
-  AddButton(tree, box, SpeedButton1);
+  const AccessibleTree::Node reduce = AddButton(tree, box, SpeedButton1);
+  tree.AnnounceAfter(reduce, answer);
   AddCounter(tree, box, Label1, Lbl_zad, Shape6);
-  AddCounter(tree, box, Label6, Lbl_osh, Shape4);
-  AddButton(tree, box, Btn_dal);
-  AddButton(tree, box, SpeedButton2);
+  const AccessibleTree::Node errors = AddCounter(tree, box, Label6, Lbl_osh, Shape4);
+  tree.AnnounceAfter(check, errors, AccessibleTree::When::IfChanged);
+  // A new task is read out as it comes.
+  for (widgets::PushButton* button : {Btn_dal, SpeedButton2}) {
+    tree.AnnounceAfter(AddButton(tree, box, button), task);
+  }
   AddButton(tree, box, SpeedButton3);
 }
 

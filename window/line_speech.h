@@ -1,5 +1,8 @@
-// The exercise line as a screen reader hears it: one phrase in reading
-// order instead of seventeen labels, and where that phrase shows.
+// The exercise line as a screen reader hears it: two phrases in reading
+// order instead of seventeen labels, the task with its worked step and the
+// answer so far, in words a Russian synthesizer reads as a teacher would
+// (no "/", "−" or "…", which it drops or reads in another language), and
+// where each shows.
 #pragma once
 
 #include <string>
@@ -9,13 +12,19 @@
 
 namespace window {
 
-// The task, the worked step and the answer so far, as the line shows them:
-// "19/11 − 10/11 = (19 − 10)/11 = …/11"; an answer not typed yet is "…".
-std::string SpokenLine(const ExerciseLine& line);
+// The task and the worked step, up to the answer:
+// "19 дробь 11 минус 10 дробь 11 равно 19 минус 10, дробь 11, равно".
+std::string SpokenTask(const ExerciseLine& line);
 
-// The smallest rectangle, in the line's parent's coordinates, that holds
-// every control of the line that shows something.
-widgets::Rect LineBounds(const ExerciseLine& line);
+// The answer fraction as it stands: "ответ: 9 дробь 11"; a numerator not
+// typed yet is "пусто".
+std::string SpokenAnswer(const ExerciseLine& line);
+
+// The smallest rectangles, in the line's parent's coordinates, that hold
+// every control of the task and the worked step that shows something, and
+// the answer fraction.
+widgets::Rect TaskBounds(const ExerciseLine& line);
+widgets::Rect AnswerBounds(const ExerciseLine& line);
 
 // A counter as it reads on the screen, its caption then its value:
 // "задания: 4".

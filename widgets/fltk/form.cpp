@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 #include "accessible.h"
@@ -174,6 +175,12 @@ void Form::SetStayOnTop(bool on) {
 
 void Form::Close() {
   impl_->hide();
+}
+
+void Form::ShowFocus(const Control* from, const Control* to) {
+  for (const Control* c : {from, to}) {
+    if (const auto* button = dynamic_cast<const PushButton*>(c)) button->impl().redraw();
+  }
 }
 
 int Form::Impl::handle(int event) {

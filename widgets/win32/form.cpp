@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "application.h"
@@ -231,6 +232,12 @@ void Form::Close() {
   application.form_hidden = false;
   if (application.hwnd != nullptr) ShowWindow(application.hwnd, SW_HIDE);
   PostQuitMessage(0);
+}
+
+void Form::ShowFocus(const Control* from, const Control* to) {
+  for (const Control* c : {from, to}) {
+    if (const auto* button = dynamic_cast<const PushButton*>(c)) button->impl().Invalidate();
+  }
 }
 
 LRESULT CALLBACK Form::Impl::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
