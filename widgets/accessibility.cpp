@@ -23,7 +23,8 @@ AccessibleTree::Node AccessibleTree::Add(AccessibleRole role, Node parent, NameS
                          {},
                          {},
                          nullptr,
-                         0});
+                         0,
+                         false});
   if (parent != kNone) nodes_[parent].children.push_back(node);
   return node;
 }

@@ -100,6 +100,11 @@ class AccessibleTree {
   // Whether some button's click announces `node`: a status a reader speaks
   // whenever it is set, where a platform tells such nodes apart.
   bool Announced(Node node) const;
+  // An announced node whose news the pupil waits for (a check's verdict):
+  // a platform that reads some news at once, breaking off what it says,
+  // reads this so (MSAA's alert).
+  void SetUrgent(Node node) { nodes_.at(node).urgent = true; }
+  bool Urgent(Node node) const { return nodes_.at(node).urgent; }
 
   // Reads every name again and reports each that changed; `clicked` is the
   // push button whose command just ran (kNone for any other change).
@@ -123,6 +128,7 @@ class AccessibleTree {
     std::vector<std::pair<Node, When>> announced;  // heard after this node's action
     const Control* control = nullptr;
     char key = 0;
+    bool urgent = false;
   };
   std::vector<Entry> nodes_;
   std::function<void(Node, Change)> listener_;

@@ -96,6 +96,7 @@ void TForm1::DescribeAccessible(AccessibleTree& tree) {
   // the last one, and the error counter where it went up.
   const AccessibleTree::Node check = AddButton(tree, keypad, SpeedButton38);
   tree.AnnounceAfter(check, verdict);
+  tree.SetUrgent(verdict);
   tree.SetDefaultFocus(check);
 
   const AccessibleTree::Node reduce = AddButton(tree, box, SpeedButton1);

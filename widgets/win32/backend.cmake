@@ -50,6 +50,14 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh
   COMMENT "Creating the Wine prefix with a dark colour scheme for the tests")
 list(APPEND stamps ${FRACTIONS_WINEPREFIX}-dark/fractions.stamp)
+# One whose Wine server only the screen-reader cases use: the flag they set
+# is the server's, seen by every program it runs.
+add_custom_command(
+  OUTPUT ${FRACTIONS_WINEPREFIX}-reader/fractions.stamp
+  COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${FRACTIONS_WINEPREFIX}-reader
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh
+  COMMENT "Creating the Wine prefix for the screen-reader cases")
+list(APPEND stamps ${FRACTIONS_WINEPREFIX}-reader/fractions.stamp)
 add_custom_target(wine_prefix DEPENDS ${stamps})
 
 # A second prefix for the cases under Wine's own desktop, whose desktops of

@@ -11,6 +11,7 @@
 #include "fonts.h"
 #include "message_fit.h"
 #include "native.h"
+#include "win32_library.h"
 
 namespace widgets {
 
@@ -105,11 +106,8 @@ void LoadCommonControls() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  const HMODULE module = LoadLibraryW(L"comctl32.dll");
-  if (module == nullptr) return;
   using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-  const auto init = reinterpret_cast<InitFn>(
-      reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")));
+  const auto init = LibraryFunction<InitFn>(L"comctl32.dll", "InitCommonControlsEx");
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   if (init != nullptr) init(&classes);
 }

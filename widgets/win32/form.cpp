@@ -17,6 +17,7 @@
 #include "fonts.h"
 #include "native.h"
 #include "win32_dpi.h"
+#include "win32_library.h"
 
 namespace widgets {
 
@@ -58,10 +59,8 @@ void NoCaptionIcon(HWND hwnd) {
   constexpr int kNonClient = 1;       // WTA_NONCLIENT
   constexpr DWORD kNoDrawIcon = 0x2;  // WTNCA_NODRAWICON
   using SetAttribute = HRESULT(WINAPI*)(HWND, int, void*, DWORD);
-  const HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll");
-  if (uxtheme == nullptr) return;
-  const auto set = reinterpret_cast<SetAttribute>(
-      reinterpret_cast<void (*)()>(GetProcAddress(uxtheme, "SetWindowThemeAttribute")));
+  const auto set =
+      LibraryFunction<SetAttribute>(GetModuleHandleW(L"uxtheme.dll"), "SetWindowThemeAttribute");
   if (set == nullptr) return;
   Options options{kNoDrawIcon, kNoDrawIcon};
   set(hwnd, kNonClient, &options, sizeof options);
@@ -193,6 +192,8 @@ void Form::ShowCentred() {
     SetWindowPos(win.hwnd, stay_on_top_ ? HWND_TOPMOST : HWND_NOTOPMOST, corner.x, corner.y, 0, 0,
                  SWP_NOSIZE | SWP_NOACTIVATE);
   }
+  // Where a screen reader runs, the first frame already shows the focus.
+  win.FollowScreenReader();
   ShowWindow(win.hwnd, SW_SHOWNORMAL);
   SetForegroundWindow(win.hwnd);
   UpdateWindow(win.hwnd);
@@ -294,6 +295,9 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       OnAccessibleAction(static_cast<int>(wparam));
       return 0;
     case WM_SETTINGCHANGE:
+      FollowScreenReader();
+      OnColoursChanged();
+      break;
     case WM_SYSCOLORCHANGE:
       OnColoursChanged();
       break;
@@ -301,10 +305,19 @@ LRESULT Form::Impl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
     case WM_KEYDOWN:
+      OnKeyDown(wparam, lparam);
+      return 0;
     case WM_KEYUP:
     case WM_CHAR:
     case WM_DEADCHAR:
-      return 0;  // no key does anything here
+      return 0;  // no other key does anything here
+    case WM_SETFOCUS:
+      // After the system's own focus event for the window, the button's.
+      PostMessageW(hwnd, kReportFocus, 0, 0);
+      break;
+    case kReportFocus:
+      ReportFocus();
+      return 0;
     case WM_SYSCHAR:
       // Alt+Space still opens the window menu; other Alt letters are no
       // shortcuts here, and must not beep.
@@ -636,6 +649,34 @@ void Form::Impl::RefreshHover() {
   WatchLeave();
   ScreenToClient(hwnd, &p);
   SetHover(container.ButtonAt(p));
+}
+
+void Form::Impl::FollowScreenReader() {
+  // Screen readers set the system's flag while they run; without one the
+  // window stays the design's mouse-only window.
+  BOOL reader = FALSE;
+  if (!SystemParametersInfoW(SPI_GETSCREENREADER, 0, &reader, 0)) reader = FALSE;
+  owner.SetKeyboardMode(reader != FALSE);
+}
+
+void Form::Impl::OnKeyDown(WPARAM key, LPARAM flags) {
+  if (!owner.KeyboardMode()) return;
+  // With Ctrl the keys are another program's shortcuts, not the keypad's.
+  if (GetKeyState(VK_CONTROL) < 0) return;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  // A held Space or Enter presses once, as a button does.
+  const bool repeat = (flags & (LPARAM{1} << 30)) != 0;
+  if (key == VK_TAB) {
+    owner.KeyPressed(shift ? FormKey::BackTab : FormKey::Tab);
+  } else if ((key == VK_SPACE || key == VK_RETURN) && !repeat) {
+    owner.KeyPressed(FormKey::Press);
+  } else if (key == VK_BACK) {
+    owner.KeyPressed(FormKey::Backspace);
+  } else if (key >= '0' && key <= '9' && !shift) {
+    owner.KeyPressed(FormKey::Digit, static_cast<char>(key));
+  } else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) {
+    owner.KeyPressed(FormKey::Digit, static_cast<char>('0' + (key - VK_NUMPAD0)));
+  }
 }
 
 }  // namespace widgets

@@ -88,6 +88,14 @@ struct Form::Impl {
   void ReleaseAccessible();
   static constexpr UINT kAccessibleAction = WM_APP + 16;
   FormAccessible* accessible = nullptr;
+  // Keyboard operation while the system says a screen reader runs: read
+  // when the form is shown and at every setting change.
+  void FollowScreenReader();
+  void OnKeyDown(WPARAM key, LPARAM flags);
+  // Tells readers which button has the focus, as the window gains it
+  // (accessible.cpp).
+  void ReportFocus();
+  static constexpr UINT kReportFocus = WM_APP + 17;
   void OnDpiChanged(int dpi, const RECT& suggested);
   void FitClientArea();
 

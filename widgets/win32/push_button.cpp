@@ -78,6 +78,20 @@ void PushButton::Impl::Paint(HDC dc, POINT origin) {
   TextOutW(dc, rc.left + (rc.right - rc.left - size.cx) / 2 + shift,
            rc.top + (rc.bottom - rc.top - th) / 2 + shift, caption.c_str(),
            static_cast<int>(caption.size()));
+  if (form != nullptr && form->owner.KeyboardMode() && form->owner.FocusedControl() == &owner) {
+    // The system's dotted focus rectangle, where a button of the system
+    // draws it, one dotted line for each pixel a design line takes here.
+    const Scale s = form->owner.WindowScale();
+    RECT focus = rc;
+    InflateRect(&focus, -ScaleValue(3, s), -ScaleValue(3, s));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    for (int line = 0; line < LineWidth(s) && focus.right > focus.left && focus.bottom > focus.top;
+         ++line) {
+      DrawFocusRect(dc, &focus);
+      InflateRect(&focus, -1, -1);
+    }
+  }
 }
 
 }  // namespace widgets

@@ -1,18 +1,11 @@
 // Screen density on Windows.
 #include "win32_dpi.h"
 
+#include "win32_library.h"
+
 namespace widgets {
 
 namespace {
-
-template <class F>
-F Lookup(const wchar_t* dll, const char* name) {
-  HMODULE module = GetModuleHandleW(dll);
-  if (module == nullptr) module = LoadLibraryW(dll);
-  return module != nullptr
-             ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-             : nullptr;
-}
 
 using GetDpiForSystemFn = UINT(WINAPI*)();
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
@@ -21,14 +14,14 @@ using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 
 // A window's dpi from user32, or 0 where the system cannot tell it.
 int AskWindowDpi(HWND hwnd) {
-  static const auto get = Lookup<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
+  static const auto get = LibraryFunction<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
   return get != nullptr && hwnd != nullptr ? static_cast<int>(get(hwnd)) : 0;
 }
 
 }  // namespace
 
 int SystemDpi() {
-  static const auto get = Lookup<GetDpiForSystemFn>(L"user32.dll", "GetDpiForSystem");
+  static const auto get = LibraryFunction<GetDpiForSystemFn>(L"user32.dll", "GetDpiForSystem");
   if (get != nullptr) return static_cast<int>(get());
   const HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -42,7 +35,7 @@ int DpiAtPoint(POINT p, HWND on_it) {
   if (GetSystemMetrics(SM_CMONITORS) == 1) {
     if (const int dpi = AskWindowDpi(on_it); dpi > 0) return dpi;
   }
-  static const auto get = Lookup<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
+  static const auto get = LibraryFunction<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
   if (get != nullptr) {
     UINT x = 0, y = 0;
     // MDT_EFFECTIVE_DPI: the density the user chose for that monitor.
@@ -63,7 +56,8 @@ RECT WorkAreaAt(POINT p) {
 }
 
 SIZE OuterSize(int w, int h, DWORD style, DWORD ex_style, int dpi) {
-  static const auto adjust = Lookup<AdjustForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
+  static const auto adjust =
+      LibraryFunction<AdjustForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
   RECT outer{0, 0, w, h};
   if (adjust == nullptr || !adjust(&outer, style, FALSE, ex_style, static_cast<UINT>(dpi))) {
     outer = RECT{0, 0, w, h};
