@@ -609,6 +609,72 @@ TEST_P(MainWindow, ChangesWhileMinimisedShowOnRestore) {
       << "the restored window is not what a full repaint draws";
 }
 
+// While a screen reader runs (the system's flag, read again at a setting
+// change) the focused button shows the system's focus rectangle, and Tab
+// takes it on; without one, not a pixel differs from the design's window.
+// The flag is the Wine server's: run only where the server is the case's own.
+TEST_P(MainWindow, FocusRectangleOnlyWhileAScreenReaderRuns) {
+  const char* own = std::getenv("FRACTIONS_OWN_WINE_SERVER");
+  if (own == nullptr || std::string(own) != "1") {
+    GTEST_SKIP() << "the screen-reader flag would reach every program of this Wine server";
+  }
+  const auto reader = [](bool on) {
+    SystemParametersInfoW(SPI_SETSCREENREADER, on ? TRUE : FALSE, nullptr, 0);
+  };
+  reader(false);
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  widgets::Form& f = t.form;
+  const HWND hwnd = Handle(f);
+  const auto setting_changed = [hwnd] {
+    SendMessageW(hwnd, WM_SETTINGCHANGE, SPI_SETSCREENREADER, 0);
+    Pump();
+  };
+  ASSERT_FALSE(f.KeyboardMode());
+  const Snapshot before(f);
+
+  reader(true);
+  setting_changed();
+  ASSERT_TRUE(f.KeyboardMode());
+  EXPECT_EQ(f.FocusedControl(), t.form.SpeedButton38);
+  const Snapshot focused(f);
+  // Only inside "проверка", on a dotted line 3 px in from its edge.
+  const widgets::Rect check = OnScreen(*t.form.SpeedButton38);
+  int changed_inside = 0, changed_outside = 0;
+  for (int y = 0; y < before.Height(); ++y) {
+    for (int x = 0; x < before.Width(); ++x) {
+      if (before.At(x, y) == focused.At(x, y)) continue;
+      const bool inside =
+          x >= check.left && x < check.right() && y >= check.top && y < check.top + check.height;
+      ++(inside ? changed_inside : changed_outside);
+    }
+  }
+  EXPECT_EQ(changed_outside, 0);
+  EXPECT_GT(changed_inside, 0);
+  // The dotted line: of two pixels one above the other, one is a dot.
+  const auto dotted = [&before](const Snapshot& now, const widgets::Rect& r, int in) {
+    const int x = r.left + in, y = r.top + r.height / 2;
+    return !(now.At(x, y) == before.At(x, y)) || !(now.At(x, y + 1) == before.At(x, y + 1));
+  };
+  EXPECT_TRUE(dotted(focused, check, 3));
+  EXPECT_FALSE(dotted(focused, check, 1));
+
+  // Tab: the rectangle moves on to "сократить", and "проверка" is as before.
+  SendMessageW(hwnd, WM_KEYDOWN, VK_TAB, 1);
+  Pump();
+  EXPECT_EQ(f.FocusedControl(), t.form.SpeedButton1);
+  const Snapshot moved(f);
+  const widgets::Rect reduce = OnScreen(*t.form.SpeedButton1);
+  EXPECT_FALSE(dotted(moved, check, 3));
+  EXPECT_TRUE(dotted(moved, reduce, 3));
+
+  // The reader stops: the focus goes, and so does every pixel of it.
+  reader(false);
+  setting_changed();
+  EXPECT_FALSE(f.KeyboardMode());
+  EXPECT_EQ(f.FocusedControl(), nullptr);
+  EXPECT_TRUE(Snapshot(f).SameAs(before));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
                          ::testing::Values(Operation::Addition, Operation::Subtraction),
                          [](const auto& info) { return Name(info.param); });
