@@ -661,7 +661,7 @@ void Form::Impl::FollowScreenReader() {
 
 void Form::Impl::OnKeyDown(WPARAM key, LPARAM flags) {
   if (!owner.KeyboardMode()) return;
-  // With Ctrl the keys are another program's shortcuts, not the keypad's.
+  // A key with Ctrl is a shortcut, and none is the keypad's.
   if (GetKeyState(VK_CONTROL) < 0) return;
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   // A held Space or Enter presses once, as a button does.
