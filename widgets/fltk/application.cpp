@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "accessible.h"
+#include "x11_a11y.h"
 #include "error_box.h"
 #include "fonts.h"
 #include "native.h"
