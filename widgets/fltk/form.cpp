@@ -11,9 +11,9 @@
 #include <initializer_list>
 #include <memory>
 
-#include "x11_a11y.h"
 #include "application.h"
 #include "native.h"
+#include "x11_a11y.h"
 #include "x11_window.h"
 
 namespace widgets {

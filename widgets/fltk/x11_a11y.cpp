@@ -69,8 +69,8 @@ std::string CheckModule(const std::string& path) {
   }
   for (unsigned i = 0; why.empty() && i < header.e_phnum; ++i) {
     ElfW(Phdr) segment{};
-    if (pread(fd, &segment, sizeof segment, static_cast<off_t>(header.e_phoff + i * sizeof segment)) !=
-            sizeof segment ||
+    if (pread(fd, &segment, sizeof segment,
+              static_cast<off_t>(header.e_phoff + i * sizeof segment)) != sizeof segment ||
         ((segment.p_type == PT_LOAD || segment.p_type == PT_DYNAMIC) &&
          !within(segment.p_offset, segment.p_filesz))) {
       why = "cut short";

@@ -31,8 +31,7 @@ class Watch final : public StatusWatch {
   ~Watch() override {
     if (connection_ == nullptr) return;
     dbus_connection_set_watch_functions(connection_, nullptr, nullptr, nullptr, nullptr, nullptr);
-    dbus_connection_set_timeout_functions(connection_, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr);
+    dbus_connection_set_timeout_functions(connection_, nullptr, nullptr, nullptr, nullptr, nullptr);
     for (DBusWatch* w : watches_) listener_->UnwatchFd(dbus_watch_get_unix_fd(w));
     listener_->SetTimer(-1);
     Close();
@@ -229,9 +228,7 @@ class Watch final : public StatusWatch {
   }
 
   // Who owns org.a11y.Bus, then what it says: only its owner's word counts.
-  void Ask() {
-    Call(kDaemon, "/org/freedesktop/DBus", kDaemon, "GetNameOwner", kBusName, OnOwner);
-  }
+  void Ask() { Call(kDaemon, "/org/freedesktop/DBus", kDaemon, "GetNameOwner", kBusName, OnOwner); }
 
   static void OnOwner(DBusPendingCall* pending, void* self) {
     auto& me = *static_cast<Watch*>(self);
