@@ -36,8 +36,7 @@ using widgets::StatusListener;
 using widgets::StatusWatch;
 
 double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // A session bus of the test's own.
@@ -123,8 +122,8 @@ class Client {
   void Signal(const char* interface, const char* key, bool on, const char* destination = nullptr,
               const char* invalidated = nullptr, bool as_string = false) {
     if (interface == std::string("org.a11y.Status") && !as_string) status_[key] = on;
-    DBusMessage* m =
-        dbus_message_new_signal("/org/a11y/bus", "org.freedesktop.DBus.Properties", "PropertiesChanged");
+    DBusMessage* m = dbus_message_new_signal("/org/a11y/bus", "org.freedesktop.DBus.Properties",
+                                             "PropertiesChanged");
     if (destination != nullptr) dbus_message_set_destination(m, destination);
     DBusMessageIter args, dict, list;
     dbus_message_iter_init_append(m, &args);
@@ -139,7 +138,8 @@ class Client {
     }
     dbus_message_iter_close_container(&args, &dict);
     dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &list);
-    if (invalidated != nullptr) dbus_message_iter_append_basic(&list, DBUS_TYPE_STRING, &invalidated);
+    if (invalidated != nullptr)
+      dbus_message_iter_append_basic(&list, DBUS_TYPE_STRING, &invalidated);
     dbus_message_iter_close_container(&args, &list);
     dbus_connection_send(connection_, m, nullptr);
     dbus_message_unref(m);
@@ -339,7 +339,11 @@ TEST(StatusWatch, LauncherAfterTheProgramAndGoneAgain) {
     EXPECT_TRUE(host.RunUntil([&] { return host.said == Said{true}; }, 5, {&launcher}))
         << "a launcher started after the program is followed";
     launcher.Release();
-    EXPECT_TRUE(host.RunUntil([&] { return host.said == (Said{true, false}); }, 5, {&launcher}))
+    EXPECT_TRUE(host.RunUntil(
+        [&] {
+          return host.said == (Said{true, false});
+        },
+        5, {&launcher}))
         << "a launcher that gives up its name takes the switch with it";
   }
   // One that starts again is asked again.

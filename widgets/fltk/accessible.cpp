@@ -397,6 +397,9 @@ class Bridge final : public AccessibleBridge {
       NodeOf(news)->node = n;
       NodeOf(news)->news = true;
       atk_object_set_role(news, ATK_ROLE_NOTIFICATION);
+      // Named now, so that its first words are a change of name too: ATK
+      // tells none for the first name an object is given.
+      atk_object_set_name(news, "");
       atk_object_set_parent(news, w->objects[0]);
       w->news[n] = news;
     }
