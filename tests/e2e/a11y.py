@@ -547,8 +547,10 @@ def bad_module(program, artifacts):
 
 
 # An accessibility bus launcher that says a reader is there and then never
-# answers where its bus is: the atk-bridge's start waits on it.
+# answers where its bus is ("silent": the atk-bridge's start waits on it),
+# or answers with an error ("refuse": the start fails).
 SILENT_LAUNCHER = r"""
+import sys
 from gi.repository import Gio, GLib
 XML = ("<node><interface name='org.a11y.Bus'><method name='GetAddress'>"
        "<arg type='s' direction='out'/></method></interface>"
@@ -557,7 +559,10 @@ XML = ("<node><interface name='org.a11y.Bus'><method name='GetAddress'>"
        "<property name='ScreenReaderEnabled' type='b' access='read'/></interface></node>")
 held = []
 def call(connection, sender, path, interface, method, args, invocation):
-    held.append(invocation)  # never answered
+    if sys.argv[1] == "refuse":
+        invocation.return_dbus_error("org.a11y.Bus.Error.Refused", "no bus here")
+    else:
+        held.append(invocation)  # never answered
 def get(connection, sender, path, interface, name):
     return GLib.Variant('b', name == 'IsEnabled')
 def acquired(connection, name):
@@ -568,27 +573,41 @@ GLib.MainLoop().run()
 """
 
 
-def silent_bus(program, artifacts):
-    """A launcher that does not answer: the bridge's start waits on it, the
-    drill answers meanwhile."""
+def broken_launcher(program, artifacts, mode):
+    """The program under a launcher that says a reader is there and then
+    does not answer, or refuses, where its bus is: the drill answers
+    meanwhile; a start that fails is said once."""
     import e2e
     with Desktop(artifacts) as d:
         check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no session bus: run under dbus-run-session")
-        d.spawn(["/usr/bin/python3", "-c", SILENT_LAUNCHER], "silent-launcher")
+        d.spawn(["/usr/bin/python3", "-c", SILENT_LAUNCHER, mode], "launcher")
 
         def up():
             return "boolean true" in d.run(
                 "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
                 "string:org.a11y.Bus")[1]
-        check(wait_for(up, 20), "the silent launcher did not start")
+        check(wait_for(up, 20), "the launcher did not start")
         app = Program(d, program)
         app.wait_for_window()
         # Every key of the keypad typed and read off the screen, then
-        # Закрыть, all while the bridge waits.
+        # Закрыть, all while the bridge waits or after it gave up.
         e2e.calibrate(app)
+        if mode == "refuse":
+            check(wait_for(lambda: "cannot be reached" in app.stderr(), 10),
+                  "nothing said about the bus: %s" % app.stderr())
         app.click(*e2e.CLOSE)
         check(app.wait_exit(timeout=5) == 0, "Закрыть did not end the program: %s" % app.stderr())
+        ours = [x for x in app.stderr().splitlines() if "no screen reader support" in x]
+        check(len(ours) == (1 if mode == "refuse" else 0), "standard error holds %r" % ours)
+
+
+def silent_bus(program, artifacts):
+    broken_launcher(program, artifacts, "silent")
+
+
+def refused_bus(program, artifacts):
+    broken_launcher(program, artifacts, "refuse")
 
 
 CASES = {
@@ -599,6 +618,7 @@ CASES = {
     "orca": orca,
     "bad_module": bad_module,
     "silent_bus": silent_bus,
+    "refused_bus": refused_bus,
 }
 
 if __name__ == "__main__":

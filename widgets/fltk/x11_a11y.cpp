@@ -290,7 +290,8 @@ class Accessibility final : public StatusListener {
     starting_ = false;
     if (!start_ok_) {
       if (!start_failed_) {
-        std::fprintf(stderr, "%s: no screen reader support: the accessibility bus did not answer\n",
+        std::fprintf(stderr,
+                     "%s: no screen reader support: the accessibility bus cannot be reached\n",
                      Application::Instance().ProgramName().c_str());
       }
       start_failed_ = true;
