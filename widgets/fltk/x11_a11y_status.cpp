@@ -2,7 +2,9 @@
 // libdbus on a private connection whose descriptors and timers the host's
 // loop waits on. It asks once and then follows the answer: the properties
 // changing, and org.a11y.Bus going and coming (a launcher started after the
-// program). Only the bus daemon and the name's owner are believed.
+// program). Only the bus daemon and the name's owner are believed. It uses
+// no part of the C++ library that is not in its headers: linked in, the
+// library's code would be most of the module's pages.
 #include "x11_a11y_status.h"
 
 #include <dbus/dbus.h>
@@ -10,9 +12,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace widgets {
 namespace {
@@ -23,8 +24,16 @@ constexpr char kStatus[] = "org.a11y.Status";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr char kDaemon[] = "org.freedesktop.DBus";
 
+// A few of each: libdbus keeps a read and a write watch on its one socket
+// and a timeout for each call waiting for its reply.
+constexpr int kMaxWatches = 8;
+constexpr int kMaxTimers = 16;
+
 class Watch final : public StatusWatch {
  public:
+  static void* operator new(std::size_t size) { return std::malloc(size); }
+  static void operator delete(void* p) { std::free(p); }
+
   Watch(StatusListener* listener, DBusConnection* connection)
       : listener_(listener), connection_(connection) {}
 
@@ -32,7 +41,8 @@ class Watch final : public StatusWatch {
     if (connection_ == nullptr) return;
     dbus_connection_set_watch_functions(connection_, nullptr, nullptr, nullptr, nullptr, nullptr);
     dbus_connection_set_timeout_functions(connection_, nullptr, nullptr, nullptr, nullptr, nullptr);
-    for (DBusWatch* w : watches_) listener_->UnwatchFd(dbus_watch_get_unix_fd(w));
+    for (int i = 0; i < watch_count_; ++i)
+      listener_->UnwatchFd(dbus_watch_get_unix_fd(watches_[i]));
     listener_->SetTimer(-1);
     Close();
   }
@@ -63,35 +73,37 @@ class Watch final : public StatusWatch {
 
   void Dispatch() override {
     if (connection_ == nullptr) return;
-    std::vector<pollfd> fds;
-    std::vector<DBusWatch*> enabled;
-    for (DBusWatch* w : watches_) {
+    pollfd fds[kMaxWatches];
+    DBusWatch* enabled[kMaxWatches];
+    int count = 0;
+    for (int i = 0; i < watch_count_; ++i) {
+      DBusWatch* w = watches_[i];
       if (!dbus_watch_get_enabled(w)) continue;
       const unsigned flags = dbus_watch_get_flags(w);
-      fds.push_back({dbus_watch_get_unix_fd(w),
-                     static_cast<short>(((flags & DBUS_WATCH_READABLE) != 0 ? POLLIN : 0) |
-                                        ((flags & DBUS_WATCH_WRITABLE) != 0 ? POLLOUT : 0)),
-                     0});
-      enabled.push_back(w);
+      fds[count] = {dbus_watch_get_unix_fd(w),
+                    static_cast<short>(((flags & DBUS_WATCH_READABLE) != 0 ? POLLIN : 0) |
+                                       ((flags & DBUS_WATCH_WRITABLE) != 0 ? POLLOUT : 0)),
+                    0};
+      enabled[count++] = w;
     }
-    if (!fds.empty()) poll(fds.data(), fds.size(), 0);
-    for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (count > 0) poll(fds, static_cast<nfds_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
       unsigned flags = 0;
       if ((fds[i].revents & POLLIN) != 0) flags |= DBUS_WATCH_READABLE;
       if ((fds[i].revents & POLLOUT) != 0) flags |= DBUS_WATCH_WRITABLE;
       if ((fds[i].revents & POLLHUP) != 0) flags |= DBUS_WATCH_HANGUP;
       if ((fds[i].revents & POLLERR) != 0) flags |= DBUS_WATCH_ERROR;
       // A watch handled may remove others: only those still there.
-      if (flags != 0 && std::find(watches_.begin(), watches_.end(), enabled[i]) != watches_.end()) {
-        dbus_watch_handle(enabled[i], flags);
-      }
+      if (flags != 0 && Has(enabled[i])) dbus_watch_handle(enabled[i], flags);
     }
     const long now = Now();
-    for (DBusTimeout* t : std::vector<DBusTimeout*>(timeouts_)) {
-      if (std::find(timeouts_.begin(), timeouts_.end(), t) == timeouts_.end()) continue;
-      if (dbus_timeout_get_enabled(t) && Due(t) <= now) {
-        Restart(t);
-        dbus_timeout_handle(t);
+    for (int i = 0; i < timer_count_; ++i) {
+      Timer& t = timers_[i];
+      if (dbus_timeout_get_enabled(t.timeout) && t.due <= now) {
+        t.due = now + dbus_timeout_get_interval(t.timeout);
+        // It may remove timers: start again from the first.
+        dbus_timeout_handle(t.timeout);
+        i = -1;
       }
     }
     while (connection_ != nullptr &&
@@ -104,15 +116,20 @@ class Watch final : public StatusWatch {
  private:
   // --- The loop's part: descriptors and timers for the host --------------
 
+  bool Has(DBusWatch* w) const {
+    return std::find(watches_, watches_ + watch_count_, w) != watches_ + watch_count_;
+  }
   static dbus_bool_t AddWatch(DBusWatch* w, void* self) {
     auto& me = *static_cast<Watch*>(self);
-    me.watches_.push_back(w);
+    if (me.watch_count_ == kMaxWatches) return FALSE;
+    me.watches_[me.watch_count_++] = w;
     me.Rewatch(dbus_watch_get_unix_fd(w));
     return TRUE;
   }
   static void RemoveWatch(DBusWatch* w, void* self) {
     auto& me = *static_cast<Watch*>(self);
-    me.watches_.erase(std::remove(me.watches_.begin(), me.watches_.end(), w), me.watches_.end());
+    me.watch_count_ =
+        static_cast<int>(std::remove(me.watches_, me.watches_ + me.watch_count_, w) - me.watches_);
     me.Rewatch(dbus_watch_get_unix_fd(w));
   }
   static void ToggleWatch(DBusWatch* w, void* self) {
@@ -122,7 +139,8 @@ class Watch final : public StatusWatch {
   // told what all enabled watches on a descriptor wait for.
   void Rewatch(int fd) {
     bool read = false, write = false;
-    for (DBusWatch* w : watches_) {
+    for (int i = 0; i < watch_count_; ++i) {
+      DBusWatch* w = watches_[i];
       if (dbus_watch_get_unix_fd(w) != fd || !dbus_watch_get_enabled(w)) continue;
       const unsigned flags = dbus_watch_get_flags(w);
       read = read || (flags & DBUS_WATCH_READABLE) != 0;
@@ -144,44 +162,34 @@ class Watch final : public StatusWatch {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
   }
-  long Due(DBusTimeout* t) const {
-    for (const Timer& timer : timers_) {
-      if (timer.timeout == t) return timer.due;
-    }
-    return 0;
-  }
-  void Restart(DBusTimeout* t) {
-    for (Timer& timer : timers_) {
-      if (timer.timeout == t) timer.due = Now() + dbus_timeout_get_interval(t);
-    }
-  }
   static dbus_bool_t AddTimeout(DBusTimeout* t, void* self) {
     auto& me = *static_cast<Watch*>(self);
-    me.timeouts_.push_back(t);
-    me.timers_.push_back({t, Now() + dbus_timeout_get_interval(t)});
+    if (me.timer_count_ == kMaxTimers) return FALSE;
+    me.timers_[me.timer_count_++] = {t, Now() + dbus_timeout_get_interval(t)};
     me.ArmTimer();
     return TRUE;
   }
   static void RemoveTimeout(DBusTimeout* t, void* self) {
     auto& me = *static_cast<Watch*>(self);
-    me.timeouts_.erase(std::remove(me.timeouts_.begin(), me.timeouts_.end(), t),
-                       me.timeouts_.end());
-    me.timers_.erase(std::remove_if(me.timers_.begin(), me.timers_.end(),
-                                    [t](const Timer& timer) { return timer.timeout == t; }),
-                     me.timers_.end());
+    me.timer_count_ =
+        static_cast<int>(std::remove_if(me.timers_, me.timers_ + me.timer_count_,
+                                        [t](const Timer& timer) { return timer.timeout == t; }) -
+                         me.timers_);
     me.ArmTimer();
   }
   static void ToggleTimeout(DBusTimeout* t, void* self) {
     auto& me = *static_cast<Watch*>(self);
-    me.Restart(t);
+    for (int i = 0; i < me.timer_count_; ++i) {
+      if (me.timers_[i].timeout == t) me.timers_[i].due = Now() + dbus_timeout_get_interval(t);
+    }
     me.ArmTimer();
   }
   void ArmTimer() {
     long next = -1;
     const long now = Now();
-    for (const Timer& timer : timers_) {
-      if (!dbus_timeout_get_enabled(timer.timeout)) continue;
-      const long in = std::max(0L, timer.due - now);
+    for (int i = 0; i < timer_count_; ++i) {
+      if (!dbus_timeout_get_enabled(timers_[i].timeout)) continue;
+      const long in = std::max(0L, timers_[i].due - now);
       if (next < 0 || in < next) next = in;
     }
     // Messages read but not yet handed out are handled at once.
@@ -237,7 +245,7 @@ class Watch final : public StatusWatch {
     const char* owner = nullptr;
     if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
         dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID)) {
-      me.owner_ = owner;
+      me.SetOwner(owner);
       me.Call(kBusName, kBusPath, kProperties, "GetAll", kStatus, OnStatus);
     }
     // No owner: no accessibility bus yet; its arrival is signalled.
@@ -259,7 +267,17 @@ class Watch final : public StatusWatch {
 
   bool FromOwner(DBusMessage* m) const {
     const char* sender = dbus_message_get_sender(m);
-    return sender != nullptr && !owner_.empty() && owner_ == sender;
+    return sender != nullptr && owner_[0] != '\0' && std::strcmp(owner_, sender) == 0;
+  }
+
+  // A unique name is at most 255 bytes; a longer one is nobody's.
+  void SetOwner(const char* owner) {
+    const std::size_t n = std::strlen(owner);
+    if (n >= sizeof owner_) {
+      owner_[0] = '\0';
+      return;
+    }
+    std::memcpy(owner_, owner, n + 1);
   }
 
   // The booleans of an a{sv}; a value of any other type is left out.
@@ -306,10 +324,10 @@ class Watch final : public StatusWatch {
           dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &old_owner,
                                 DBUS_TYPE_STRING, &new_owner, DBUS_TYPE_INVALID) &&
           std::strcmp(name, kBusName) == 0) {
-        me.owner_ = new_owner;
+        me.SetOwner(new_owner);
         // Gone: no reader can reach the program. Come: asked anew.
         me.is_enabled_ = me.screen_reader_ = false;
-        if (!me.owner_.empty()) {
+        if (me.owner_[0] != '\0') {
           me.Call(kBusName, kBusPath, kProperties, "GetAll", kStatus, OnStatus);
         }
         me.Report();
@@ -342,10 +360,11 @@ class Watch final : public StatusWatch {
 
   StatusListener* listener_;
   DBusConnection* connection_;
-  std::vector<DBusWatch*> watches_;
-  std::vector<DBusTimeout*> timeouts_;
-  std::vector<Timer> timers_;
-  std::string owner_;  // org.a11y.Bus's unique name; empty while none
+  DBusWatch* watches_[kMaxWatches] = {};
+  int watch_count_ = 0;
+  Timer timers_[kMaxTimers] = {};
+  int timer_count_ = 0;
+  char owner_[256] = {};  // org.a11y.Bus's unique name; empty while none
   bool is_enabled_ = false;
   bool screen_reader_ = false;
   bool reported_ = false;
