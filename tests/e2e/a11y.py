@@ -12,6 +12,7 @@ no key is used. Debian's python3 runs this, which has pyatspi.
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -526,8 +527,17 @@ def bad_module(program, artifacts):
         shutil.copy2(os.path.join(here, name), work)
     with open(os.path.join(here, "fractions-atk.so"), "rb") as f:
         whole = f.read()
+    # Cut inside what is loaded (a build with debugging information has
+    # its sections after that).
+    loaded = 0
+    phoff, = struct.unpack_from("<Q", whole, 0x20)
+    phentsize, phnum = struct.unpack_from("<HH", whole, 0x36)
+    for i in range(phnum):
+        kind, _, offset, _, _, size = struct.unpack_from("<IIQQQQ", whole, phoff + i * phentsize)
+        if kind == 1:  # PT_LOAD
+            loaded = max(loaded, offset + size)
     with open(os.path.join(work, "fractions-atk.so"), "wb") as f:
-        f.write(whole[:len(whole) // 2])
+        f.write(whole[:loaded // 2])
     copy = os.path.join(work, os.path.basename(program))
     with Session(copy, artifacts) as s:
         for on in (False, True, False, True):
