@@ -436,7 +436,7 @@ class OrcaSession(Session):
         try:
             with open(self.log, encoding="utf-8", errors="replace") as f:
                 return re.findall(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*"
-                                  r"(?:\{'established'.*)?$", f.read(), re.M)
+                                  r"(?:\[?\{'established'.*)?$", f.read(), re.M)
         except (AttributeError, FileNotFoundError):
             return []
 
@@ -469,6 +469,19 @@ def orca(program, artifacts):
         n = numbers_of(task)[1]
         s.key("KP_Enter")  # where am I
         s.hear(r"^проверка push button", "the focused button")
+
+        # Flat review, from the focus three lines up to the keys 5 to 9, and
+        # Orca's click on the reviewed key, the first of the line. Orca
+        # waits 3 s on the registry for the click (its log says so) before
+        # it hears what the click did. Done before any keypad digit: xdotool
+        # leaves NumLock on after one, and the keypad then types digits.
+        s.key("KP_Home", "KP_Home", "KP_Home")
+        s.key("KP_Up")  # the current line
+        s.hear(r"^5 6 7 8 9 ", "the line of the keys 5 to 9")
+        s.key("KP_Divide")
+        s.hear(r"^notification ответ: 5 дробь %d\.$" % n, "the key clicked", timeout=15)
+        s.key("BackSpace")
+        s.hear("ответ: пусто дробь %d" % n, "the answer emptied")
 
         right = result(program, task)
         s.key(*str(right))
@@ -511,6 +524,7 @@ def orca(program, artifacts):
         check(wait_for(lambda: not [c for c in s.app.own_clients() if c != s.app.window], 10),
               "Return did not close the box")
         s.hear(TITLE, "the window again")
+
         check(s.app.process.poll() is None, "the program ended")
         with open(os.path.join(artifacts, "speech.txt"), "w", encoding="utf-8") as f:
             f.write("\n".join("%s %s" % line for line in s.spoken()) + "\n")
