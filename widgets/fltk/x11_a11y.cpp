@@ -185,6 +185,9 @@ class Accessibility final : public StatusListener {
     if (off != nullptr && std::strcmp(off, "1") == 0) return;
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address == nullptr || *address == '\0') return;
+    // The first frame's requests go to the server before the module is
+    // loaded: FLTK would send them only when it next waits.
+    XFlush(fl_display);
     Fl::add_system_handler(OnXEvent, this);
     void* module = OpenModule("fractions-a11y-status.so");
     using Make = StatusWatch* (*)(StatusListener*, const char*);
