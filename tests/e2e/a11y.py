@@ -344,8 +344,10 @@ def follows_status(program, artifacts):
         check(wait_for(lambda: find_app(s.pyatspi, name, timeout=0) is None, 10),
               "%s stayed in the tree when accessibility was turned off" % name)
         set_status(s.desktop, "ScreenReaderEnabled", True)
-        check(find_app(s.pyatspi, name) is not None,
-              "%s did not join the tree for a screen reader" % name)
+        app = find_app(s.pyatspi, name)
+        check(app is not None, "%s did not join the tree for a screen reader" % name)
+        check(s.pump(lambda: app.childCount == 1 and app.getChildAtIndex(0).name == TITLE),
+              "the window is not in the tree again: %d windows" % app.childCount)
         check(s.app.process.poll() is None, "the program ended")
 
 

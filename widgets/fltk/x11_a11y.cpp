@@ -176,7 +176,7 @@ class Accessibility final : public StatusListener {
       if (form_ != nullptr) FormGone(*form_);
       form_ = &form;
       if (enabled_) form.SetKeyboardMode(true);
-      if (running_) AttachForm();
+      if (running_) AddForm(true);
     }
     if (started_) return;
     started_ = true;
@@ -309,11 +309,9 @@ class Accessibility final : public StatusListener {
     // What the program's own calls leave pending in GLib runs before the
     // loop waits again.
     Fl::add_check(OnCheck, this);
-    AttachForm();
+    AddForm(false);
     const ::Window focus = ActiveWindow();
-    for (Window& w : windows_) {
-      if (w.tree != form_tree_) Attach(w, focus);
-    }
+    for (Window& w : windows_) Attach(w, focus);
     bridge_->Dispatch();
   }
 
@@ -330,12 +328,13 @@ class Accessibility final : public StatusListener {
     if (a.running_) a.bridge_->Dispatch();
   }
 
-  // The form first, before any error box: the reader's first window.
-  void AttachForm() {
+  // The form first, before any error box: the reader's first window. Its
+  // tree is built only now, with a reader there.
+  void AddForm(bool attach) {
     if (form_ == nullptr || form_tree_ != nullptr) return;
     form_tree_ = &form_->Accessible();
     windows_.insert(windows_.begin(), {form_tree_, &form_->impl(), false});
-    Attach(windows_.front(), ActiveWindow());
+    if (attach) Attach(windows_.front(), ActiveWindow());
   }
 
   // Where the X focus is: asked once as the bridge takes the windows on,
