@@ -323,6 +323,29 @@ TEST_P(AccessibleWindow, NothingReachesTheWindowUnderTheErrorBox) {
   EXPECT_EQ(t.drill.AnswerNumerator(), "1");
 }
 
+// A check that ends in the error box announces nothing after it: the
+// verdict still showing is the last check's, not news.
+TEST_P(AccessibleWindow, ACheckThatFailsAnnouncesNothing) {
+  using widgets::FormKey;
+  using C = AccessibleTree::Change;
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  AccessibleTree& tree = f.Accessible();
+  const Nodes n(tree);
+  std::vector<std::pair<AccessibleTree::Node, C>> heard;
+  tree.SetListener([&](AccessibleTree::Node node, C change) { heard.emplace_back(node, change); });
+  f.SetKeyboardMode(true);
+  ASSERT_TRUE(f.KeyPressed(FormKey::Digit, '1'));  // no answer of the worked example
+  ASSERT_TRUE(f.KeyPressed(FormKey::Press));
+  ASSERT_EQ(tree.Name(tree.Children(n.keypad).front()), "ошибка");
+  ASSERT_TRUE(f.KeyPressed(FormKey::Backspace));
+  heard.clear();
+  EXPECT_EQ(WithErrorBoxes([&] { f.KeyPressed(FormKey::Press); }, [](const ErrorBoxView&) {}), 1);
+  for (const auto& [node, change] : heard) {
+    EXPECT_NE(change, C::Announce) << tree.Name(node);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, AccessibleWindow,
                          ::testing::Values(Operation::Addition, Operation::Subtraction),
                          [](const ::testing::TestParamInfo<Operation>& info) {

@@ -57,6 +57,9 @@ class AccessibleTree {
   // While `held` says so, no action runs: a modal box is open over the
   // window, and a click on the window does nothing then either.
   void HoldActionsWhile(std::function<bool()> held) { held_ = std::move(held); }
+  // Whether actions are held now: a platform whose reader asks to run an
+  // action later can refuse it at once.
+  bool ActionsHeld() const { return held_ && held_(); }
 
   // The language every name is written in (a BCP 47 tag such as "ru"), for
   // readers that pick a voice by it; empty when not known.

@@ -58,11 +58,11 @@ std::string WithFullStop(const std::string& message) {
   return message;
 }
 
-void RunCommand(const std::function<void()>& command) {
+bool RunCommand(const std::function<void()>& command) {
   std::string message;
   try {
     command();
-    return;
+    return true;
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {
@@ -77,6 +77,7 @@ void RunCommand(const std::function<void()>& command) {
     int& n;
   } open(app.error_boxes_open_);
   app.ShowError(message);
+  return false;
 }
 
 }  // namespace widgets

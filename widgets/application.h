@@ -52,7 +52,7 @@ class Application {
   bool ErrorBoxOpen() const { return error_boxes_open_ > 0; }
 
  private:
-  friend void RunCommand(const std::function<void()>& command);
+  friend bool RunCommand(const std::function<void()>& command);
   int error_boxes_open_ = 0;
   std::string program_;
   std::string title_;
@@ -61,7 +61,7 @@ class Application {
 };
 
 // Runs a command as the event loop does: an error that escapes it is shown in
-// the error box and the program goes on.
-void RunCommand(const std::function<void()>& command);
+// the error box and the program goes on. False when that happened.
+bool RunCommand(const std::function<void()>& command);
 
 }  // namespace widgets

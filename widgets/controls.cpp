@@ -19,9 +19,11 @@ void Container::DestroyChildren() {
 }
 
 void PushButton::Click() {
-  if (command_) RunCommand(command_);
-  // A screen reader hears what the command changed.
-  if (Form* form = Application::Instance().MainForm()) form->AccessibleChanged(this);
+  const bool done = !command_ || RunCommand(command_);
+  // A screen reader hears what the command changed; after an error, the
+  // box has said what happened, and a verdict left from before is no news.
+  if (Form* form = Application::Instance().MainForm())
+    form->AccessibleChanged(done ? this : nullptr);
 }
 
 AccessibleTree& Form::Accessible() {

@@ -12,6 +12,7 @@ no key is used. Debian's python3 runs this, which has pyatspi.
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -19,10 +20,10 @@ import tempfile
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import SCALE, Desktop, Failure, Program, check, main, wait_for  # noqa: E402
+from harness import (SCALE, Desktop, Failure, Program, Skipped, check, main,  # noqa: E402
+                     wait_for)
 
 TITLE = "Обыкновенные дроби"
-MINUS = "\u2212"
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
@@ -134,11 +135,11 @@ def press(pyatspi, node):
 
 
 def parts(app):
-    """The nodes a pupil works with: the window, its box and the keypad."""
+    """The nodes a pupil works with: the window, its box, the task, the
+    answer and the keypad."""
     frame = app.getChildAtIndex(0)
     box = frame.getChildAtIndex(0)
-    keypad = box.getChildAtIndex(2)
-    return frame, box, box.getChildAtIndex(1), keypad
+    return frame, box, box.getChildAtIndex(1), box.getChildAtIndex(2), box.getChildAtIndex(3)
 
 
 def operation(program):
@@ -147,31 +148,34 @@ def operation(program):
     return name == "fractadd"
 
 
+TASK = r"(\d+) дробь (\d+) (плюс|минус) (\d+) дробь (\d+) равно (\d+) (плюс|минус) (\d+), дробь (\d+), равно"
+
+
 def tree(program, artifacts):
     """Every object in reading order, with its role and name, and where a key
     is on the screen."""
     add = operation(program)
     with Session(program, artifacts) as s:
         app = s.tree()
-        line = s.pump(lambda: parts(app)[2].name)
+        task = s.pump(lambda: parts(app)[2].name)
         found = [(depth, node.getRoleName(), node.name, node.description)
                  for node, depth in walk(app)]
-        step = re.fullmatch(r"(\d+)/(\d+) ([+%s]) (\d+)/(\d+) = \((\d+) [+%s] (\d+)\)/(\d+) = …/(\d+)"
-                            % (MINUS, MINUS), line)
-        check(step, "the exercise line reads %r" % line)
-        check(step.group(3) == ("+" if add else MINUS), "the sign reads %r" % step.group(3))
-        keys = [(3, "push button", k, "") for k in "5678901234"]
+        step = re.fullmatch(TASK, task)
+        check(step, "the task reads %r" % task)
+        check(step.group(3) == ("плюс" if add else "минус"), "the sign reads %r" % step.group(3))
+        keys = [(4, "push button", k, "") for k in "5678901234"]
         expected = [
             (0, "application", os.path.basename(program), ""),
             (1, "frame", TITLE, ""),
             (2, "panel", ("Сложение" if add else "Вычитание") +
              " дробей с одинаковыми знаменателями", ""),
             (3, "image", "рисунок", "мальчик пишет на доске большим карандашом"),
-            (3, "label", line, ""),
+            (3, "label", task, ""),
+            (3, "label", "ответ: пусто дробь %s" % step.group(2), ""),
             (3, "panel", "сумма" if add else "разность", ""),
-            (4, "notification", "", ""),  # the verdict, spoken as it is set
-            *[(depth + 1, role, name, desc) for depth, role, name, desc in keys],
-            (4, "push button", "<<<", "стереть ответ"),
+            (4, "label", "", ""),  # the verdict
+            *keys,
+            (4, "push button", "стереть ответ", ""),
             (4, "push button", "проверка", ""),
             (3, "push button", "сократить", ""),
             (3, "label", "задания: 1", ""),
@@ -179,15 +183,28 @@ def tree(program, artifacts):
             (3, "push button", "Далее", ""),
             (3, "push button", "Сброс", ""),
             (3, "push button", "Закрыть", ""),
+            # What is announced, each in its own notification: the task, the
+            # answer, the verdict and the error counter, silent until then.
+            *[(2, "notification", "", "")] * 4,
         ]
         check(found == expected, "the tree is\n%s\nnot\n%s" % (
             "\n".join(map(repr, found)), "\n".join(map(repr, expected))))
+        # The labels' text says its language, for a reader that picks a
+        # voice by it.
+        text = parts(app)[2].queryText()
+        attributes = text.getAttributeRun(0, True)[0]
+        check("language:ru" in attributes, "the task's text attributes are %r" % attributes)
+        # The keyboard focus is on "проверка" while a reader runs.
+        checker = named(parts(app)[4], "проверка")
+        states = checker.getState()
+        check(states.contains(s.pyatspi.STATE_FOCUSABLE) and states.contains(s.pyatspi.STATE_FOCUSED),
+              "проверка is not the focus: %r" % states.getStates())
 
         # The key "1" sits at 30, 61 in the keypad, the keypad at 445, 180 in
         # the box, the box at 8, 8 in the client area: on the screen, from
         # the client area's corner, every edge scaled.
         x, y = s.app.origin()
-        one = named(parts(app)[3], "1")
+        one = named(parts(app)[4], "1")
         e = one.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
         want = (x + 483 * SCALE, y + 249 * SCALE, 23 * SCALE, 20 * SCALE)
         check((e.x, e.y, e.width, e.height) == want,
@@ -197,21 +214,26 @@ def tree(program, artifacts):
               "the window is at %r" % ((frame.x, frame.y, frame.width, frame.height),))
 
 
-def numbers_of(line):
-    m = re.match(r"(\d+)/(\d+) [+%s] (\d+)/(\d+)" % MINUS, line)
-    check(m, "the exercise line reads %r" % line)
-    return [int(g) for g in m.groups()]
+def numbers_of(task):
+    """(Ch1, denominator, Ch2) of a task as it is read."""
+    m = re.search(TASK, task)
+    check(m, "the task reads %r" % task)
+    return int(m.group(1)), int(m.group(2)), int(m.group(4))
+
+
+def result(program, task):
+    a, _, b = numbers_of(task)
+    return a + b if operation(program) else a - b
 
 
 def task(program, artifacts):
     """A right answer and a wrong one, through the tree alone: the task read
     from it, the answer typed and checked by actions, the verdict and the
-    counters read back, and the events a reader listens to heard."""
-    add = operation(program)
+    counters read back, and what is announced heard, never empty."""
     with Session(program, artifacts) as s:
         pyatspi = s.pyatspi
         app = s.tree()
-        frame, box, line, keypad = parts(app)
+        frame, box, task_label, answer, keypad = parts(app)
         heard = []
 
         def on_name(event):
@@ -221,48 +243,56 @@ def task(program, artifacts):
         verdict = keypad.getChildAtIndex(0)
         tasks, errors = named(box, "задания: 1"), named(box, "ошибки: 0")
 
-        def answer(digits):
+        def answer_with(digits):
             for digit in digits:
                 press(pyatspi, named(keypad, digit))
-            check(s.pump(lambda: line.name.endswith("= %s/%s" % (digits, numbers_of(line.name)[1]))),
-                  "after typing %s the line reads %r" % (digits, line.name))
+            n = numbers_of(task_label.name)[1]
+            check(s.pump(lambda: answer.name == "ответ: %s дробь %d" % (digits, n)),
+                  "after typing %s the answer reads %r" % (digits, answer.name))
+            check(s.pump(lambda: ("notification", answer.name) in heard),
+                  "the answer was not announced: %r" % heard)
             press(pyatspi, named(keypad, "проверка"))
 
-        a, n, b, _ = numbers_of(line.name)
-        answer(str(a + b if add else a - b))
+        answer_with(str(result(program, task_label.name)))
         check(s.pump(lambda: verdict.name == "верно"), "the verdict reads %r" % verdict.name)
         check(s.pump(lambda: ("notification", "верно") in heard),
-              "no name change of the verdict was heard: %r" % heard)
+              "the verdict was not announced: %r" % heard)
 
+        first = task_label.name
         press(pyatspi, named(box, "Далее"))
         check(s.pump(lambda: tasks.name == "задания: 2" and verdict.name == ""),
               "after Далее: %r, verdict %r" % (tasks.name, verdict.name))
-        check(s.pump(lambda: ("label", "задания: 2") in heard),
-              "no name change of the task counter was heard: %r" % heard)
-        a, n, b, _ = numbers_of(line.name)
-        answer(str((a + b if add else a - b) + 1))
+        check(s.pump(lambda: task_label.name != first and ("notification", task_label.name) in heard),
+              "the new task %r was not announced: %r" % (task_label.name, heard))
+        answer_with(str(result(program, task_label.name) + 1))
         check(s.pump(lambda: verdict.name == "ошибка" and errors.name == "ошибки: 1"),
               "after a wrong answer: %r, %r" % (verdict.name, errors.name))
-        check(s.pump(lambda: ("notification", "ошибка") in heard and ("label", "ошибки: 1") in heard),
-              "the verdict and the error counter were not heard: %r" % heard)
+        check(s.pump(lambda: ("notification", "ошибка") in heard
+                     and ("notification", "ошибки: 1") in heard),
+              "the verdict and the error counter were not announced: %r" % heard)
         # The same verdict again is heard again.
         count = heard.count(("notification", "ошибка"))
         press(pyatspi, named(keypad, "проверка"))
-        check(s.pump(lambda: heard.count(("notification", "ошибка")) > count and errors.name == "ошибки: 2"),
+        check(s.pump(lambda: heard.count(("notification", "ошибка")) > count
+                     and errors.name == "ошибки: 2"),
               "a second wrong check was not heard: %r, %r" % (heard, errors.name))
-        # "<<<" empties the answer.
-        press(pyatspi, named(keypad, "<<<"))
-        check(s.pump(lambda: line.name.endswith("= …/%d" % numbers_of(line.name)[1])),
-              "after <<< the line reads %r" % line.name)
+        # "стереть ответ" empties the answer.
+        press(pyatspi, named(keypad, "стереть ответ"))
+        n = numbers_of(task_label.name)[1]
+        check(s.pump(lambda: answer.name == "ответ: пусто дробь %d" % n),
+              "after стереть ответ the answer reads %r" % answer.name)
+        check(("notification", "") not in heard, "an empty announcement: %r" % heard)
         check(s.app.process.poll() is None, "the program ended")
 
 
 def error_box(program, artifacts):
     """The error box is an alert named with the title, its message readable,
-    and its OK closes it."""
+    its OK focused and closing it; under it, the window's buttons do what a
+    click does there: nothing."""
     with Session(program, artifacts) as s:
         app = s.tree()
-        frame, box, line, keypad = parts(app)
+        frame, box, task_label, answer, keypad = parts(app)
+        empty = answer.name
         press(s.pyatspi, named(keypad, "проверка"))  # with no answer typed
         check(s.pump(lambda: app.childCount == 2), "no second window in the tree")
         alert = app.getChildAtIndex(1)
@@ -272,16 +302,30 @@ def error_box(program, artifacts):
                 for i in range(alert.childCount)]
         check(kids == [("label", "'' is not a valid integer value."), ("push button", "OK")],
               "the box holds %r" % kids)
+        check(named(alert, "OK").getState().contains(s.pyatspi.STATE_FOCUSABLE),
+              "the box's OK cannot take the focus")
         check(s.pump(lambda: [c for c in s.app.own_clients() if c != s.app.window]),
               "the box is not on the screen")
+        # The atk-bridge answers an action before it runs it: what counts is
+        # what it did.
+        task_name = task_label.name
+        for parent, name in ((keypad, "проверка"), (keypad, "7"), (box, "Далее"), (box, "Закрыть")):
+            named(parent, name).queryAction().doAction(0)
+        s.pump(lambda: False, timeout=1)
+        check((app.childCount, answer.name, task_label.name) == (2, empty, task_name),
+              "under the box: %d windows, answer %r, task %r"
+              % (app.childCount, answer.name, task_label.name))
+        check(len(s.app.own_clients()) == 2 and s.app.window in s.app.own_clients(),
+              "under the box the program shows %r" % s.app.own_clients())
         press(s.pyatspi, named(alert, "OK"))
         check(s.pump(lambda: app.childCount == 1), "the box is still in the tree")
         check(s.pump(lambda: not [c for c in s.app.own_clients() if c != s.app.window]),
               "the box is still on the screen")
         # The window works on.
         press(s.pyatspi, named(keypad, "7"))
-        check(s.pump(lambda: line.name.endswith("= 7/%d" % numbers_of(line.name)[1])),
-              "after the box the line reads %r" % line.name)
+        n = numbers_of(task_label.name)[1]
+        check(s.pump(lambda: answer.name == "ответ: 7 дробь %d" % n),
+              "after the box the answer reads %r" % answer.name)
 
 
 def follows_status(program, artifacts):
@@ -300,8 +344,10 @@ def follows_status(program, artifacts):
         check(wait_for(lambda: find_app(s.pyatspi, name, timeout=0) is None, 10),
               "%s stayed in the tree when accessibility was turned off" % name)
         set_status(s.desktop, "ScreenReaderEnabled", True)
-        check(find_app(s.pyatspi, name) is not None,
-              "%s did not join the tree for a screen reader" % name)
+        app = find_app(s.pyatspi, name)
+        check(app is not None, "%s did not join the tree for a screen reader" % name)
+        check(s.pump(lambda: app.childCount == 1 and app.getChildAtIndex(0).name == TITLE),
+              "the window is not in the tree again: %d windows" % app.childCount)
         check(s.app.process.poll() is None, "the program ended")
 
 
@@ -321,15 +367,27 @@ exec(compile(_open(sys.argv[0]).read(), sys.argv[0], "exec"))
 """
 
 
+def other_orcas():
+    """Orca's own test for another Orca of this user, in any session."""
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                           capture_output=True, text=True).stdout.split()
+    return [int(p) for p in found]
+
+
 class OrcaSession(Session):
     """Orca, headless, started before the program, as on a desktop where the
     reader runs first: speech-dispatcher's dummy module takes the speech,
     Orca's log tells what it said. Orca refuses to start beside another Orca
     of the same user, in any session (and its --replace would kill that
-    one): these runs go one at a time."""
+    one): with the user's own reader running, the case is skipped, and
+    these runs go one at a time."""
 
     def before(self):
         d = self.desktop
+        others = other_orcas()
+        if others:
+            raise Skipped("another screen reader runs for this user (orca, pid %s); it is not "
+                          "replaced" % ", ".join(map(str, others)))
         home = os.path.join(self.artifacts, "orca-home")
         os.makedirs(home, exist_ok=True)
         run = self.runtime
@@ -348,9 +406,16 @@ class OrcaSession(Session):
                                                            "speechd.sock")), 20),
               "speech-dispatcher did not start")
         self.log = os.path.join(self.artifacts, "orca.log")
-        d.spawn(["/usr/bin/python3", "-c", ORCA_LINE_BUFFERED, self.log], "orca", env=env)
-        check(wait_for(lambda: "Screen reader on." in self.said(), 30),
-              "Orca did not start: %r" % self.said())
+        self.orca = d.spawn(["/usr/bin/python3", "-c", ORCA_LINE_BUFFERED, self.log], "orca",
+                            env=env)
+        started = wait_for(lambda: "Screen reader on." in self.said()
+                           or self.orca.poll() is not None, 30)
+        out = d.output(self.orca, "out")
+        if self.orca.poll() is not None and "already running" in out:
+            raise Skipped("another screen reader runs for this user: " + out.strip())
+        check(started and self.orca.poll() is None,
+              "Orca did not start: %r; %s" % (self.said(), out))
+        self.heard = 0
 
     def __enter__(self):
         # Short: speech-dispatcher's socket goes in it, and a socket's path
@@ -368,31 +433,207 @@ class OrcaSession(Session):
         finally:
             shutil.rmtree(self.runtime, ignore_errors=True)
 
-    def said(self):
+    def spoken(self):
+        """(time, words) of everything Orca said, in order."""
         try:
             with open(self.log, encoding="utf-8", errors="replace") as f:
-                return re.findall(r"SPEECH OUTPUT: '([^']*)'", f.read())
-        except FileNotFoundError:
+                return re.findall(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*"
+                                  r"(?:\[?\{'established'.*)?$", f.read(), re.M)
+        except (AttributeError, FileNotFoundError):
             return []
+
+    def said(self):
+        return [words for _, words in self.spoken()]
+
+    def key(self, *keys):
+        """Keys through the X server, as a keyboard sends them; what Orca
+        says from now on is what they made it say."""
+        self.heard = len(self.said())
+        self.desktop.tool("xdotool", "key", *keys)
+
+    def hear(self, pattern, what, timeout=10):
+        """The first thing said since the last key that matches `pattern`."""
+        def found():
+            return next((x for x in self.said()[self.heard:] if re.search(pattern, x)), None)
+        line = wait_for(found, timeout)
+        check(line, "Orca did not say %s; it said %r" % (what, self.said()[self.heard:]))
+        return line
 
 
 def orca(program, artifacts):
-    """Orca says the verdict after a check pressed through the tree, a right
-    one and a wrong one."""
+    """A whole task with Orca and the keys alone, as a blind pupil does it:
+    what Orca says is the proof; the screen only shows the verdict's colour."""
+    import e2e
     with OrcaSession(program, artifacts) as s:
-        app = s.tree()
-        frame, box, line, keypad = parts(app)
-        s.pump(lambda: line.name)
-        a, n, b, _ = numbers_of(line.name)
-        for digit in str(a + b if operation(program) else a - b):
-            press(s.pyatspi, named(keypad, digit))
-        press(s.pyatspi, named(keypad, "проверка"))
-        check(wait_for(lambda: any("верно" in x for x in s.said()), 10),
-              "Orca did not say the verdict; it said %r" % s.said())
-        press(s.pyatspi, named(keypad, "0"))
-        press(s.pyatspi, named(keypad, "проверка"))
-        check(wait_for(lambda: any("ошибка" in x for x in s.said()), 10),
-              "Orca did not say the wrong verdict; it said %r" % s.said())
+        # The window's title and the task, as it opens.
+        s.hear(TITLE, "the window's title", timeout=20)
+        task = s.hear(TASK, "the task")
+        n = numbers_of(task)[1]
+        s.key("KP_Enter")  # where am I
+        s.hear(r"^проверка push button", "the focused button")
+
+        # Flat review, from the focus three lines up to the keys 5 to 9, and
+        # Orca's click on the reviewed key, the first of the line. Orca
+        # waits 3 s on the registry for the click (its log says so) before
+        # it hears what the click did. Done before any keypad digit: xdotool
+        # leaves NumLock on after one, and the keypad then types digits.
+        s.key("KP_Home", "KP_Home", "KP_Home")
+        s.key("KP_Up")  # the current line
+        s.hear(r"^5 6 7 8 9 ", "the line of the keys 5 to 9")
+        s.key("KP_Divide")
+        s.hear(r"^notification ответ: 5 дробь %d\.$" % n, "the key clicked", timeout=15)
+        s.key("BackSpace")
+        s.hear("ответ: пусто дробь %d" % n, "the answer emptied")
+
+        right = result(program, task)
+        s.key(*str(right))
+        s.hear("ответ: %d дробь %d" % (right, n), "the answer typed")
+        s.key("space")
+        s.hear("^notification верно", "the verdict")
+        green, red = e2e.verdict_colours(s.app.shot())
+        check(green > 0 and red == 0, "the verdict shows %d green and %d red pixels" % (green, red))
+
+        s.key("Tab")
+        s.hear("^сократить push button", "the focus on сократить")
+        s.key("Tab")
+        s.hear("^Далее push button", "the focus on Далее")
+        s.key("space")
+        task = s.hear(TASK, "the new task")
+        n = numbers_of(task)[1]
+
+        # Back to проверка, both ways Shift+Tab comes; a wrong answer typed
+        # on the keypad (xdotool turns NumLock on for its digits) and
+        # checked with Enter.
+        s.key("shift+Tab")
+        s.hear("^сократить push button", "the focus back on сократить")
+        s.key("ISO_Left_Tab")
+        s.hear("^проверка push button", "the focus back on проверка")
+        wrong = result(program, task) + 1
+        s.key(*["KP_" + d for d in str(wrong)])
+        s.hear("ответ: %d дробь %d" % (wrong, n), "the answer typed on the keypad")
+        s.key("Return")
+        s.hear("^notification ошибка", "the wrong verdict")
+        s.hear("^notification ошибки: 1", "the error counter")
+
+        # An empty check: the box is read, and Return closes it.
+        s.key(*["BackSpace"] * len(str(wrong)))
+        s.hear("ответ: пусто дробь %d" % n, "the answer emptied")
+        s.key("space")
+        s.hear("^alert", "the error box")
+        s.hear("is not a valid integer value", "the box's message")
+        s.hear("^OK push button", "the box's focused OK")
+        s.key("Return")
+        check(wait_for(lambda: not [c for c in s.app.own_clients() if c != s.app.window], 10),
+              "Return did not close the box")
+        s.hear(TITLE, "the window again")
+
+        check(s.app.process.poll() is None, "the program ended")
+        with open(os.path.join(artifacts, "speech.txt"), "w", encoding="utf-8") as f:
+            f.write("\n".join("%s %s" % line for line in s.spoken()) + "\n")
+
+
+def bad_module(program, artifacts):
+    """A cut ATK module: the drill goes on without a reader's tree and says
+    why once, however often the switch goes on."""
+    import e2e
+    work = os.path.join(artifacts, "program")
+    os.makedirs(work)
+    here = os.path.dirname(program)
+    for name in (os.path.basename(program), "fractions-a11y-status.so"):
+        shutil.copy2(os.path.join(here, name), work)
+    with open(os.path.join(here, "fractions-atk.so"), "rb") as f:
+        whole = f.read()
+    # Cut inside what is loaded (a build with debugging information has
+    # its sections after that).
+    loaded = 0
+    phoff, = struct.unpack_from("<Q", whole, 0x20)
+    phentsize, phnum = struct.unpack_from("<HH", whole, 0x36)
+    for i in range(phnum):
+        kind, _, offset, _, _, size = struct.unpack_from("<IIQQQQ", whole, phoff + i * phentsize)
+        if kind == 1:  # PT_LOAD
+            loaded = max(loaded, offset + size)
+    with open(os.path.join(work, "fractions-atk.so"), "wb") as f:
+        f.write(whole[:loaded // 2])
+    copy = os.path.join(work, os.path.basename(program))
+    with Session(copy, artifacts) as s:
+        for on in (False, True, False, True):
+            set_status(s.desktop, "IsEnabled", on)
+        check(wait_for(lambda: "cut short" in s.app.stderr(), 10),
+              "nothing said about the cut module: %s" % s.app.stderr())
+        s.pump(lambda: False, timeout=1)
+        check(s.app.process.poll() is None, "the program ended: %s" % s.app.stderr())
+        lines = s.app.stderr().splitlines()
+        check(len(lines) == 1 and lines[0].endswith("fractions-atk.so: cut short"),
+              "standard error holds %r" % lines)
+        check(find_app(s.pyatspi, os.path.basename(program), timeout=1) is None,
+              "the program joined the tree")
+        # It still works: Закрыть closes it, with success.
+        s.app.click(*e2e.CLOSE)
+        check(s.app.wait_exit() == 0, "Закрыть did not end the program with 0")
+
+
+# An accessibility bus launcher that says a reader is there and then never
+# answers where its bus is ("silent": the atk-bridge's start waits on it),
+# or answers with an error ("refuse": the start fails).
+SILENT_LAUNCHER = r"""
+import sys
+from gi.repository import Gio, GLib
+XML = ("<node><interface name='org.a11y.Bus'><method name='GetAddress'>"
+       "<arg type='s' direction='out'/></method></interface>"
+       "<interface name='org.a11y.Status'>"
+       "<property name='IsEnabled' type='b' access='read'/>"
+       "<property name='ScreenReaderEnabled' type='b' access='read'/></interface></node>")
+held = []
+def call(connection, sender, path, interface, method, args, invocation):
+    if sys.argv[1] == "refuse":
+        invocation.return_dbus_error("org.a11y.Bus.Error.Refused", "no bus here")
+    else:
+        held.append(invocation)  # never answered
+def get(connection, sender, path, interface, name):
+    return GLib.Variant('b', name == 'IsEnabled')
+def acquired(connection, name):
+    for i in Gio.DBusNodeInfo.new_for_xml(XML).interfaces:
+        connection.register_object('/org/a11y/bus', i, call, get, None)
+Gio.bus_own_name(Gio.BusType.SESSION, 'org.a11y.Bus', 0, acquired, None, None)
+GLib.MainLoop().run()
+"""
+
+
+def broken_launcher(program, artifacts, mode):
+    """The program under a launcher that says a reader is there and then
+    does not answer, or refuses, where its bus is: the drill answers
+    meanwhile; a start that fails is said once."""
+    import e2e
+    with Desktop(artifacts) as d:
+        check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no session bus: run under dbus-run-session")
+        d.spawn(["/usr/bin/python3", "-c", SILENT_LAUNCHER, mode], "launcher")
+
+        def up():
+            return "boolean true" in d.run(
+                "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                "string:org.a11y.Bus")[1]
+        check(wait_for(up, 20), "the launcher did not start")
+        app = Program(d, program)
+        app.wait_for_window()
+        # Every key of the keypad typed and read off the screen, then
+        # Закрыть, all while the bridge waits or after it gave up.
+        e2e.calibrate(app)
+        if mode == "refuse":
+            check(wait_for(lambda: "cannot be reached" in app.stderr(), 10),
+                  "nothing said about the bus: %s" % app.stderr())
+        app.click(*e2e.CLOSE)
+        check(app.wait_exit(timeout=5) == 0, "Закрыть did not end the program: %s" % app.stderr())
+        ours = [x for x in app.stderr().splitlines() if "no screen reader support" in x]
+        check(len(ours) == (1 if mode == "refuse" else 0), "standard error holds %r" % ours)
+
+
+def silent_bus(program, artifacts):
+    broken_launcher(program, artifacts, "silent")
+
+
+def refused_bus(program, artifacts):
+    broken_launcher(program, artifacts, "refuse")
 
 
 CASES = {
@@ -401,6 +642,9 @@ CASES = {
     "error_box": error_box,
     "follows_status": follows_status,
     "orca": orca,
+    "bad_module": bad_module,
+    "silent_bus": silent_bus,
+    "refused_bus": refused_bus,
 }
 
 if __name__ == "__main__":

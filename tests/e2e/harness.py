@@ -57,6 +57,14 @@ class Failure(Exception):
     """A test expectation that did not hold; the message says what was seen."""
 
 
+class Skipped(Exception):
+    """The case cannot run here; the message says why."""
+
+
+# What CTest takes for a skipped test (SKIP_RETURN_CODE).
+SKIP_CODE = 77
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -570,5 +578,8 @@ def main(cases, argv):
         print("FAIL %s %s: %s" % (case, os.path.basename(program), e))
         print("logs and screenshots: " + artifacts)
         return 1
+    except Skipped as e:
+        print("SKIP %s %s: %s" % (case, os.path.basename(program), e))
+        return SKIP_CODE
     print("PASS %s %s" % (case, os.path.basename(program)))
     return 0

@@ -264,3 +264,54 @@ TEST_P(MainWindow, AWindowSizedAnewGoesBackToItsDesignSize) {
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MainWindow,
                          ::testing::Values(Operation::Addition, Operation::Subtraction),
                          [](const auto& info) { return Name(info.param); });
+
+// Where two pictures of the window differ, as the smallest rectangle
+// holding every differing pixel (empty when none does).
+widgets::Rect Difference(const Snapshot& a, const Snapshot& b, const widgets::Form& form) {
+  int x0 = View(form).w(), y0 = View(form).h(), x1 = -1, y1 = -1;
+  for (int y = 0; y < View(form).h(); ++y) {
+    for (int x = 0; x < View(form).w(); ++x) {
+      if (a.At(x, y) == b.At(x, y)) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+  }
+  return x1 < 0 ? widgets::Rect{} : widgets::Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+bool Inside(const widgets::Rect& r, const Fl_Widget& w) {
+  return r.left >= w.x() && r.top >= w.y() && r.left + r.width <= w.x() + w.w() &&
+         r.top + r.height <= w.y() + w.h();
+}
+
+// The keyboard's focus shows only while a screen reader works the window: a
+// frame inside the focused button and nowhere else, drawn again where the
+// focus goes, gone to the pixel when the reader stops.
+TEST_P(MainWindow, FocusFrameOnlyInKeyboardMode) {
+  using widgets::FormKey;
+  TestWindow t(GetParam(), WorkedExampleDraws(GetParam()));
+  window::TForm1& f = t.form;
+  ShowPending(f);
+  const Snapshot plain = WhatTheWindowShows(f);
+
+  f.SetKeyboardMode(true);
+  ShowPending(f);
+  const Snapshot on_check = WhatTheWindowShows(f);
+  const widgets::Rect check = Difference(plain, on_check, f);
+  EXPECT_GT(check.width, 0) << "no focus frame on проверка";
+  EXPECT_TRUE(Inside(check, *View(f.SpeedButton38)));
+  EXPECT_TRUE(on_check.SameAs(FullDraw(f)));
+
+  ASSERT_TRUE(f.KeyPressed(FormKey::Tab));
+  ShowPending(f);
+  const widgets::Rect reduce = Difference(plain, WhatTheWindowShows(f), f);
+  EXPECT_GT(reduce.width, 0) << "no focus frame on сократить";
+  EXPECT_TRUE(Inside(reduce, *View(f.SpeedButton1)));
+
+  f.SetKeyboardMode(false);
+  ShowPending(f);
+  EXPECT_TRUE(WhatTheWindowShows(f).SameAs(plain));
+  EXPECT_TRUE(FullDraw(f).SameAs(plain));
+}

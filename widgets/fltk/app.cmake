@@ -4,6 +4,6 @@ include(GNUInstallDirs)
 
 function(fractions_program_resources program)
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The accessibility module it loads while a screen reader is there.
-  add_dependencies(${program} fractions-atk)
+  # The accessibility modules it loads after its first frame.
+  add_dependencies(${program} fractions-atk fractions-a11y-status)
 endfunction()

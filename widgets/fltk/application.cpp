@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "accessible.h"
 #include "error_box.h"
 #include "fonts.h"
 #include "native.h"
+#include "x11_a11y.h"
 #include "x11_window.h"
 
 namespace widgets {

@@ -89,6 +89,11 @@ ErrorBox::ErrorBox(const std::string& caption, const std::string& text)
   ok_ = new ButtonView({(width - m.button_w) / 2, height - m.button_h - ScaleValue(12, BoxScale()),
                         m.button_w, m.button_h},
                        m.text_font, "OK", [this] { hide(); });
+  // Its OK has the focus: shown as the form's buttons show it.
+  ok_->shows_focus = [] {
+    const Form* main = Application::Instance().MainForm();
+    return main != nullptr && main->KeyboardMode();
+  };
   end();
   size_range(width, height, width, height);
   set_modal();

@@ -11,9 +11,9 @@
 #include <initializer_list>
 #include <memory>
 
-#include "accessible.h"
 #include "application.h"
 #include "native.h"
+#include "x11_a11y.h"
 #include "x11_window.h"
 
 namespace widgets {
@@ -183,12 +183,47 @@ void Form::ShowFocus(const Control* from, const Control* to) {
   }
 }
 
+namespace {
+
+// The form's key for an FLTK key, if it is one. FLTK gives the keypad's
+// digits as FL_KP + digit whether NumLock is on or not.
+bool FormKeyOf(int key, int state, FormKey& form_key, char& digit) {
+  constexpr int kIsoLeftTab = 0xfe20;  // Shift+Tab on most layouts
+  if (key == FL_Tab) {
+    form_key = (state & FL_SHIFT) != 0 ? FormKey::BackTab : FormKey::Tab;
+  } else if (key == kIsoLeftTab) {
+    form_key = FormKey::BackTab;
+  } else if (key == ' ' || key == FL_Enter || key == FL_KP_Enter) {
+    form_key = FormKey::Press;
+  } else if (key == FL_BackSpace) {
+    form_key = FormKey::Backspace;
+  } else if ((key >= '0' && key <= '9') || (key >= FL_KP + '0' && key <= FL_KP + '9')) {
+    form_key = FormKey::Digit;
+    digit = static_cast<char>('0' + (key - (key >= FL_KP ? FL_KP + '0' : '0')));
+  } else {
+    return false;
+  }
+  // A key held with Control or Alt is another key.
+  return (state & (FL_CTRL | FL_ALT | FL_META)) == 0;
+}
+
+}  // namespace
+
 int Form::Impl::handle(int event) {
   switch (event) {
-    case FL_KEYBOARD:
+    case FL_KEYBOARD: {
+      // Keys work the form only while a screen reader runs; otherwise no
+      // key does anything here.
+      FormKey key = FormKey::Tab;
+      char digit = 0;
+      if (owner.KeyboardMode() && FormKeyOf(Fl::event_key(), Fl::event_state(), key, digit)) {
+        owner.KeyPressed(key, digit);
+      }
+      return 1;
+    }
     case FL_KEYUP:
     case FL_SHORTCUT:
-      return 1;  // no key does anything here
+      return 1;
     default:
       return Fl_Double_Window::handle(event);
   }

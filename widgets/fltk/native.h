@@ -40,6 +40,8 @@ class ButtonView : public Fl_Widget {
   bool IsDown() const { return down_; }
   void SetFont(const FontSpec& font) { font_ = font; }
   int handle(int event) override;
+  // Whether the keyboard focus is drawn on it now; unset: never.
+  std::function<bool()> shows_focus;
 
  protected:
   void draw() override;

@@ -4,6 +4,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include "application.h"
 #include "error_box.h"
 #include "fonts.h"
 #include "native.h"
@@ -77,6 +78,10 @@ ButtonView::ButtonView(Rect bounds, FontSpec font, const std::string& caption,
 PushButton::PushButton(Container& parent, Rect bounds, FontSpec font, const std::string& caption)
     : bounds_(bounds), font_(font), caption_(caption) {
   impl_ = CreateIn<Impl>(parent, bounds, font, caption, [this] { Click(); });
+  impl_->shows_focus = [this] {
+    const Form* form = Application::Instance().MainForm();
+    return form != nullptr && form->KeyboardMode() && form->FocusedControl() == this;
+  };
 }
 
 PushButton::~PushButton() {
@@ -194,6 +199,15 @@ void ButtonView::draw() {
   const int ty = y() + (h() - th) / 2 + Baseline();
   fl_draw(caption_.c_str(), static_cast<int>(caption_.size()), tx, ty);
   fl_pop_clip();
+  // The keyboard focus, as desktop buttons show it: a dotted frame inside
+  // the edge, drawn only while the keyboard works the form.
+  if (shows_focus && shows_focus()) {
+    const int inset = 3 * line;
+    fl_color(FL_BLACK);
+    fl_line_style(FL_DOT, line);
+    fl_rect(x() + inset, y() + inset, w() - 2 * inset, h() - 2 * inset);
+    fl_line_style(0);
+  }
 }
 
 }  // namespace widgets
