@@ -107,7 +107,7 @@ void Form::ShowCentred() {
   static const bool follow = (Fl::add_system_handler(FollowTheWindowManager, nullptr), true);
   (void)follow;
 
-  win.DrawAhead();
+  win.DecodeAhead(win);
   // Centred by its outer size where the window manager has told the frame
   // by now; otherwise the client area is centred and the frame moved once
   // the manager sets it (FrameKnown), or never, if it never does.
@@ -187,16 +187,12 @@ int Form::Impl::handle(int event) {
   }
 }
 
-void Form::Impl::DrawAhead() {
-  if (drawn_ahead) return;
-  drawn_ahead = true;
-  const Fl_Offscreen frame = fl_create_offscreen(w(), h());
-  fl_begin_offscreen(frame);
-  clear_damage(FL_DAMAGE_ALL);  // sets it: the window is not shown yet
-  draw();
-  clear_damage();
-  fl_end_offscreen();
-  fl_delete_offscreen(frame);
+void Form::Impl::DecodeAhead(Fl_Group& group) {
+  for (int i = 0; i < group.children(); ++i) {
+    Fl_Widget* child = group.child(i);
+    if (auto* picture = dynamic_cast<JpegImage::Impl*>(child)) picture->Decode();
+    if (Fl_Group* inner = child->as_group()) DecodeAhead(*inner);
+  }
 }
 
 void Form::Impl::draw() {

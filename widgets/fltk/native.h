@@ -67,9 +67,9 @@ struct Form::Impl : Fl_Double_Window {
   void draw() override;
   void flush() override;
   void resize(int x, int y, int width, int height) override;
-  // Draws the whole first frame once before the window is mapped: the
-  // fonts opened and the picture decoded while the window manager works.
-  void DrawAhead();
+  // Decodes the pictures before the window is mapped, while the window
+  // manager works: the first frame then waits for no decoding.
+  void DecodeAhead(Fl_Group& group);
   // The window manager has set the frame's extents: the frame is centred,
   // once, unless the pupil has moved the window.
   void FrameKnown();
@@ -82,7 +82,6 @@ struct Form::Impl : Fl_Double_Window {
   unsigned long frame_probe = 0;   // asks the window manager for the frame
   bool frame_settled = false;      // centred by the frame, or left alone
   int placed_x = 0, placed_y = 0;  // where the client area was put
-  bool drawn_ahead = false;
   bool first_frame_shown = false;
   // Where set, every rectangle the back end marks for repainting on the
   // shown window is added to it, and the whole client area for a draw of
@@ -129,7 +128,9 @@ struct JpegImage::Impl : Fl_Widget {
   ~Impl() override;
   // Another file or libjpeg scale: decoded at the next paint.
   void Choose(const JpegChoice& picture);
-  // The decoded picture on the server; none until the first paint.
+  // Decodes the picture and sends it to the server, once.
+  void Decode();
+  // The decoded picture on the server; none until it is decoded.
   unsigned long Pixmap() const { return pixmap_; }
 
  protected:
