@@ -312,12 +312,29 @@ class Desktop:
               % (self.wm, self.display, self.wm_process.poll(), self.xvfb.poll(),
                  self.output(self.wm_process, "out")[-1000:],
                  self.output(self.wm_process, "err")[-1000:]))
+        if self.wm == "xfwm4":
+            check(wait_for(self._xfwm4_started, 30),
+                  "xfwm4 did not finish starting on %s" % self.display)
         # The first synthetic key of a server switches the keyboard the core
         # events come from; the server announces a new keymap and openbox
         # (and other managers) drop and re-take their key grabs, so a
         # shortcut typed right then reaches the focused window instead.
         # Spend that first key now, before any window of the program exists.
         self.tool("xdotool", "key", "shift")
+
+    def _xfwm4_started(self):
+        """xfwm4 names itself on the check window before it has taken the
+        focus and framed the windows already on the screen; a window mapped
+        in that gap is framed but never given the focus. It sets the active
+        window (to none) as it begins that work, covers the screen with an
+        unnamed input-only shield while it frames them, under a server grab
+        (which holds up this query too), and takes the shield away at the
+        end."""
+        if not re.findall(r"0x[0-9a-f]+", self.xprop_root("_NET_ACTIVE_WINDOW")):
+            return False
+        _, out, _ = self.run("xwininfo", "-root", "-children")
+        shield = r"\(has no name\): \(\)\s+%dx%d\+0\+0\s" % (SCREEN_W, SCREEN_H)
+        return re.search(shield, out) is None
 
     def _start_weston(self):
         # A runtime folder of its own for the Wayland socket, short enough
