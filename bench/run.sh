@@ -212,8 +212,9 @@ if [ "$what" = presses ] || [ "$what" = all ]; then
   if [ "$wine" = 1 ]; then
     extra=(--wineserver-pid "$wineserver_pid" "$counter")
   fi
+  # The counter prints its count as it closes: not a row of the table.
   "$dir/bench/xbench" presses --server-pid "$server" --presses "$presses" --lengths "$lengths" \
-    "${extra[@]}" "${program_list[@]}"
+    "${extra[@]}" "${program_list[@]}" | grep -v "^$name: "
   echo
 fi
 if { [ "$what" = micro ] || [ "$what" = all ]; } && [ "$wine" = 0 ] && [ -x "$dir/bench/layout_bench" ]; then
