@@ -203,7 +203,21 @@ void Form::Impl::DecodeAhead(Fl_Group& group) {
 }
 
 void Form::Impl::Mark(int x, int y, int width, int height) {
-  if (shown()) marked.push_back(Rect{x, y, width, height});
+  if (shown()) {
+    // A rectangle inside one marked already is copied with it: a label's
+    // old and new text, a key pressed and released in one turn of the loop.
+    const Rect r{x, y, width, height};
+    const auto inside = [](const Rect& a, const Rect& b) {
+      return a.left >= b.left && a.top >= b.top && a.left + a.width <= b.left + b.width &&
+             a.top + a.height <= b.top + b.height;
+    };
+    if (std::none_of(marked.begin(), marked.end(), [&](const Rect& m) { return inside(r, m); })) {
+      marked.erase(
+          std::remove_if(marked.begin(), marked.end(), [&](const Rect& m) { return inside(m, r); }),
+          marked.end());
+      marked.push_back(r);
+    }
+  }
   damage(FL_DAMAGE_ALL, x, y, width, height);
 }
 
@@ -233,9 +247,12 @@ void Form::Impl::draw() {
   // Whatever else came (an exposure, a redraw of it all) takes the box of
   // the damage, clipped to it by the server.
   if (!fresh && damaged != nullptr && damage() == FL_DAMAGE_ALL && !marked.empty()) {
+    // Each copy from a buffer that is wholly there: no exposure events.
+    XSetGraphicsExposures(fl_display, fl_gc, False);
     for (const Rect& r : marked) {
       fl_copy_offscreen(r.left, r.top, r.width, r.height, back_buffer, r.left, r.top);
     }
+    XSetGraphicsExposures(fl_display, fl_gc, True);
   } else {
     int x = 0, y = 0, width = 0, height = 0;
     fl_clip_box(0, 0, w(), h(), x, y, width, height);
