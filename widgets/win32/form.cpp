@@ -513,12 +513,9 @@ void Form::Impl::SetHover(PushButton::Impl* button) {
 }
 
 bool Form::Impl::SameInstantAsPress(POINT p) const {
-  // The X server stamps each event as it takes it: a burst sent back to back
-  // is stamped apart by as long as the sender or the server waits for a
-  // processor in between, which on a busy machine is a scheduler's slice or
-  // more, while the late events still come at the place the pointer jumped
-  // to. No finger or hand presses and releases a key in 20 ms.
-  constexpr LONG kInstant = 20;
+  // Events sent back to back may be stamped a millisecond or two apart; no
+  // finger or hand presses and releases a key that fast.
+  constexpr LONG kInstant = 3;
   const LONG since = GetMessageTime() - press_time;
   if (!press_queued || since < 0 || since > kInstant) return false;
   // Only a message the system queued has a time of its own; one sent
