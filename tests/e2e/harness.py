@@ -483,6 +483,37 @@ class Desktop:
         if self.pointer() != (x, y):
             self.tool("xdotool", "mousemove", "--sync", str(x), str(y))
 
+    def tap_burst(self, x, y, times, then_x, then_y):
+        """`times` presses and releases at (x, y), then the pointer moved on
+        to (then_x, then_y), at once, as a touch panel's driver sends them:
+        the whole burst through XTest in one write, which the X server takes,
+        and stamps, as one instant. xdotool writes and flushes each event on
+        its own, and on a busy machine the server takes them some
+        milliseconds apart; Wine hands the taps after the first the place the
+        pointer moves to next, and their times are all a program has to tell
+        them from new taps there."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        xtst = ctypes.CDLL("libXtst.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                              ctypes.c_int, ctypes.c_ulong]
+        xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                              ctypes.c_ulong]
+        display = x11.XOpenDisplay(self.display.encode())
+        check(display, "cannot open display %s for XTest" % self.display)
+        try:
+            xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
+            for _ in range(times):
+                xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+                xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+            xtst.XTestFakeMotionEvent(display, -1, then_x, then_y, 0)
+            x11.XSync(display, 0)
+        finally:
+            x11.XCloseDisplay(display)
+
     def click_at(self, x, y):
         """Moves there and clicks at once, as a hand does."""
         if self.pointer() == (x, y):
