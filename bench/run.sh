@@ -52,7 +52,7 @@ install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[
 dir="$ROOT/build-bench"
 build "$dir" -DFRACTIONS_BENCH=ON -DBUILD_TESTING=OFF
 reference="$dir/bench/xft_reference"
-references=("$dir/bench/xft_reference" "$dir/bench/xlib_reference")
+references=("$dir/bench/xft_reference" "$dir/bench/fltk_floor" "$dir/bench/xlib_reference")
 counter="$dir/bench/click_counter"
 if [ "$wine" = 1 ]; then
   # The Windows build with its two GDI clients, one Wine prefix with the
@@ -207,13 +207,14 @@ if [ "$what" = presses ] || [ "$what" = all ]; then
   fi
   echo "Clicks check: 3,005 sent, 3,005 received."
   echo
-  extra=()
+  # The trivial counter is the yardstick, in the same run.
+  extra=("$counter")
   if [ "$wine" = 1 ]; then
-    # Under Wine the trivial counter is the yardstick, in the same run.
     extra=(--wineserver-pid "$wineserver_pid" "$counter")
   fi
+  # The counter prints its count as it closes: not a row of the table.
   "$dir/bench/xbench" presses --server-pid "$server" --presses "$presses" --lengths "$lengths" \
-    "${extra[@]}" "${program_list[@]}"
+    "${extra[@]}" "${program_list[@]}" | grep -v "^$name: "
   echo
 fi
 if { [ "$what" = micro ] || [ "$what" = all ]; } && [ "$wine" = 0 ] && [ -x "$dir/bench/layout_bench" ]; then

@@ -599,14 +599,13 @@ TEST_P(MainWindow, APressRepaintsOnlyTheControlsItChanged) {
     }
     ShowPending(f);
     const auto full_before = FullDraw(f);
-    std::vector<widgets::Rect> shown;
     RepaintWatch watch(f);
     if (last != nullptr) watch.AllowKey(*last);
     watch.AllowKey(*(f.*c.key));
-    f.impl().repaint_log = &shown;
+    ScreenRepaints screen(f);
     Press(f, *(f.*c.key));
     ShowPending(f);
-    f.impl().repaint_log = nullptr;
+    const std::vector<widgets::Rect> shown = screen.Drawn();
     EXPECT_FALSE(shown.empty()) << c.what;
     watch.Check(shown, full_before, FullDraw(f), c.what);
   }
@@ -742,13 +741,11 @@ TEST_P(MainWindow, FirstFrameShownWholeInOneRepaint) {
   ScriptedRandom random(WorkedExampleDraws(GetParam()));
   exercise::Exercise drill(GetParam(), random);
   window::TForm1 form(drill, widgets::ScreenTextMetrics());
-  std::vector<widgets::Rect> shown;
-  form.impl().repaint_log = &shown;
-  form.ShowMain();
+  const std::unique_ptr<ScreenRepaints> screen = ShowWatched(form);
   // The picture is ready by the time the window can show anything.
   EXPECT_NE(DecodedPicture(*form.Image1), 0u);
   ShowPending(form);
-  form.impl().repaint_log = nullptr;
+  const std::vector<widgets::Rect> shown = screen->Drawn();
   // The first repaint is the whole client area at once; a window system may
   // repaint parts again as the window appears (Wine, on X's Expose).
   ASSERT_FALSE(shown.empty());

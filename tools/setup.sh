@@ -7,10 +7,12 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Every Debian package the project uses, in one place.
 # Build: compiler, CMake, FLTK (fluid is needed for CMake's FLTK package),
-# libjpeg, GoogleTest, Google Benchmark, and the fonts the layout is measured in.
+# libjpeg, GoogleTest, Google Benchmark, the fonts the layout is measured in,
+# and the DAMAGE client library, through which the window tests watch repaints.
 BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid libjpeg-dev libgtest-dev
   libbenchmark-dev fonts-liberation fonts-dejavu-core fontconfig
-  libxft-dev libfontconfig-dev libxext-dev libxcursor-dev libxinerama-dev)
+  libxft-dev libfontconfig-dev libxext-dev libxcursor-dev libxinerama-dev
+  libxdamage-dev)
 # Tests: a virtual display, a real window manager, pointer events, screenshots,
 # window properties, and python3 for the end-to-end driver; strace for the
 # files the programs touch, and the DejaVu faces alone for the font fallback.

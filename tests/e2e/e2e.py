@@ -1066,12 +1066,11 @@ def unanswered_start(program, artifacts):
 
 def tap(desktop, app, at, times, then):
     """`times` taps at client point `at`, each press and release back to
-    back through XTest, and the pointer moved on to `then` at once, in one
-    command, as a touch panel sends them."""
+    back, and the pointer moved on to `then` at once, as a touch panel
+    sends them."""
     ox, oy = app.origin()
     desktop.move_to(ox + at[0], oy + at[1])
-    argv = ["xdotool"] + ["mousedown", "1", "mouseup", "1"] * times
-    desktop.tool(*argv, "mousemove", str(ox + then[0]), str(oy + then[1]))
+    desktop.tap_burst(ox + at[0], oy + at[1], times, ox + then[0], oy + then[1])
 
 
 def pointer_barrier(app, unlit):

@@ -320,12 +320,29 @@ class Desktop:
               % (self.wm, self.display, self.wm_process.poll(), self.xvfb.poll(),
                  self.output(self.wm_process, "out")[-1000:],
                  self.output(self.wm_process, "err")[-1000:]))
+        if self.wm == "xfwm4":
+            check(wait_for(self._xfwm4_started, 30),
+                  "xfwm4 did not finish starting on %s" % self.display)
         # The first synthetic key of a server switches the keyboard the core
         # events come from; the server announces a new keymap and openbox
         # (and other managers) drop and re-take their key grabs, so a
         # shortcut typed right then reaches the focused window instead.
         # Spend that first key now, before any window of the program exists.
         self.tool("xdotool", "key", "shift")
+
+    def _xfwm4_started(self):
+        """xfwm4 names itself on the check window before it has taken the
+        focus and framed the windows already on the screen; a window mapped
+        in that gap is framed but never given the focus. It sets the active
+        window (to none) as it begins that work, covers the screen with an
+        unnamed input-only shield while it frames them, under a server grab
+        (which holds up this query too), and takes the shield away at the
+        end."""
+        if not re.findall(r"0x[0-9a-f]+", self.xprop_root("_NET_ACTIVE_WINDOW")):
+            return False
+        _, out, _ = self.run("xwininfo", "-root", "-children")
+        shield = r"\(has no name\): \(\)\s+%dx%d\+0\+0\s" % (SCREEN_W, SCREEN_H)
+        return re.search(shield, out) is None
 
     def _start_weston(self):
         # A runtime folder of its own for the Wayland socket, short enough
@@ -473,6 +490,37 @@ class Desktop:
         # --sync waits for the motion, and for long when there is none to do.
         if self.pointer() != (x, y):
             self.tool("xdotool", "mousemove", "--sync", str(x), str(y))
+
+    def tap_burst(self, x, y, times, then_x, then_y):
+        """`times` presses and releases at (x, y), then the pointer moved on
+        to (then_x, then_y), at once, as a touch panel's driver sends them:
+        the whole burst through XTest in one write, which the X server takes,
+        and stamps, as one instant. xdotool writes and flushes each event on
+        its own, and on a busy machine the server takes them some
+        milliseconds apart; Wine hands the taps after the first the place the
+        pointer moves to next, and their times are all a program has to tell
+        them from new taps there."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        xtst = ctypes.CDLL("libXtst.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                              ctypes.c_int, ctypes.c_ulong]
+        xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                              ctypes.c_ulong]
+        display = x11.XOpenDisplay(self.display.encode())
+        check(display, "cannot open display %s for XTest" % self.display)
+        try:
+            xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
+            for _ in range(times):
+                xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+                xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+            xtst.XTestFakeMotionEvent(display, -1, then_x, then_y, 0)
+            x11.XSync(display, 0)
+        finally:
+            x11.XCloseDisplay(display)
 
     def click_at(self, x, y):
         """Moves there and clicks at once, as a hand does."""

@@ -6,6 +6,7 @@
 #include <FL/Fl_Image_Surface.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/x.H>
+#include <X11/extensions/Xdamage.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,6 +109,58 @@ inline void RepaintAll(widgets::Form& form) {
 inline void ShowPending(widgets::Form& form) {
   form.impl().wait_for_expose();
   Fl::flush();
+}
+
+// What the X server draws into the form's window from now on, as it reports
+// it to a client of its own (the DAMAGE extension, one rectangle for each
+// drawing request): what reaches a pupil's screen, however it was drawn.
+class ScreenRepaints {
+ public:
+  explicit ScreenRepaints(const widgets::Form& form)
+      : display_(XOpenDisplay(DisplayString(fl_display))) {
+    int error_base = 0;
+    if (display_ == nullptr || !XDamageQueryExtension(display_, &event_base_, &error_base)) {
+      ADD_FAILURE() << "no DAMAGE extension on the display";
+      return;
+    }
+    damage_ = XDamageCreate(display_, fl_xid(&form.impl()), XDamageReportRawRectangles);
+    // The server reports the whole window as the watch begins: not drawn.
+    Drawn();
+    drawn_.clear();
+  }
+  ~ScreenRepaints() {
+    if (damage_ != 0) XDamageDestroy(display_, damage_);
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  ScreenRepaints(const ScreenRepaints&) = delete;
+  ScreenRepaints& operator=(const ScreenRepaints&) = delete;
+
+  // Every rectangle drawn so far, in window coordinates, in order.
+  const std::vector<widgets::Rect>& Drawn() {
+    XSync(fl_display, False);  // all the program sent is drawn, and reported
+    XSync(display_, False);    // every report is in
+    while (damage_ != 0 && XPending(display_) > 0) {
+      XEvent e;
+      XNextEvent(display_, &e);
+      if (e.type != event_base_ + XDamageNotify) continue;
+      const XRectangle& r = reinterpret_cast<const XDamageNotifyEvent&>(e).area;
+      drawn_.push_back(widgets::Rect{r.x, r.y, r.width, r.height});
+    }
+    return drawn_;
+  }
+
+ private:
+  Display* display_;
+  int event_base_ = 0;
+  Damage damage_ = 0;
+  std::vector<widgets::Rect> drawn_;
+};
+
+// Shows the main form with what is drawn on it watched from before its
+// first frame: FLTK draws a new window at its first Expose, not in show().
+inline std::unique_ptr<ScreenRepaints> ShowWatched(window::TForm1& form) {
+  form.ShowMain();
+  return std::make_unique<ScreenRepaints>(form);
 }
 
 // Window coordinates of a widget's centre.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,64 @@ inline void RepaintAll(widgets::Form& form) {
 inline void ShowPending(widgets::Form& form) {
   UpdateWindow(Handle(form));
   Pump();
+}
+
+// What the system asks the form's window to paint from now on: the update
+// region of every WM_PAINT, read by a window procedure put in front of the
+// form's own, before its BeginPaint empties the region. The back end clips
+// its drawing and its one copy to that region.
+class ScreenRepaints {
+ public:
+  explicit ScreenRepaints(const widgets::Form& form) : hwnd_(Handle(form)) {
+    current_ = this;
+    own_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watch)));
+  }
+  ~ScreenRepaints() {
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own_));
+    current_ = nullptr;
+  }
+  ScreenRepaints(const ScreenRepaints&) = delete;
+  ScreenRepaints& operator=(const ScreenRepaints&) = delete;
+
+  // Every rectangle painted so far, in window coordinates, in order.
+  const std::vector<widgets::Rect>& Drawn() const { return drawn_; }
+
+ private:
+  static LRESULT CALLBACK Watch(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    ScreenRepaints& self = *current_;
+    if (message == WM_PAINT) self.Note();
+    return CallWindowProcW(self.own_, hwnd, message, wparam, lparam);
+  }
+  void Note() {
+    const HRGN update = CreateRectRgn(0, 0, 0, 0);
+    if (GetUpdateRgn(hwnd_, update, FALSE) > NULLREGION) {
+      const DWORD bytes = GetRegionData(update, 0, nullptr);
+      std::vector<unsigned char> data(bytes);
+      auto* rgn = reinterpret_cast<RGNDATA*>(data.data());
+      if (bytes > 0 && GetRegionData(update, bytes, rgn) == bytes) {
+        const auto* rc = reinterpret_cast<const RECT*>(rgn->Buffer);
+        for (DWORD i = 0; i < rgn->rdh.nCount; ++i) {
+          drawn_.push_back(widgets::Rect{rc[i].left, rc[i].top, rc[i].right - rc[i].left,
+                                         rc[i].bottom - rc[i].top});
+        }
+      }
+    }
+    DeleteObject(update);
+  }
+
+  static inline ScreenRepaints* current_ = nullptr;
+  HWND hwnd_;
+  WNDPROC own_ = nullptr;
+  std::vector<widgets::Rect> drawn_;
+};
+
+// Shows the main form with what is painted on it watched from before its
+// first frame: the window exists before it is shown, and ShowMain paints it.
+inline std::unique_ptr<ScreenRepaints> ShowWatched(window::TForm1& form) {
+  auto screen = std::make_unique<ScreenRepaints>(form);
+  form.ShowMain();
+  return screen;
 }
 
 inline void SendMouse(widgets::Form& form, UINT message, int x, int y) {

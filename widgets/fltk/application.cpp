@@ -14,6 +14,7 @@
 #include "fonts.h"
 #include "native.h"
 #include "x11_a11y.h"
+#include "x11_atoms.h"
 #include "x11_window.h"
 
 namespace widgets {
@@ -48,6 +49,7 @@ bool Application::Initialize(const char* program) {
   XSetLocaleModifiers("@im=_fractions_no_input_method");
   const auto warning = Fl::warning;
   Fl::warning = IgnoreWarning;
+  x11::InternToolkitAtoms(display);
 #if FL_API_VERSION >= 10400
   // FLTK 1.4 takes a display the program opened through a call of its own.
   fl_x11_use_display(display);

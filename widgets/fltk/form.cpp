@@ -1,7 +1,6 @@
 // The main form on X11: size hints, frame and stacking requests, centring by
 // the outer size the window manager tells, as its answers come.
 #include <FL/Fl.H>
-#include <FL/Fl_Device.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
@@ -108,7 +107,7 @@ void Form::ShowCentred() {
   static const bool follow = (Fl::add_system_handler(FollowTheWindowManager, nullptr), true);
   (void)follow;
 
-  win.DrawAhead();
+  win.DecodeAhead(win);
   // Centred by its outer size where the window manager has told the frame
   // by now; otherwise the client area is centred and the frame moved once
   // the manager sets it (FrameKnown), or never, if it never does.
@@ -153,9 +152,17 @@ void Form::Impl::FrameKnown() {
   x11::MoveFrame(xid, Centre(desktop_w, w() + l + r), Centre(desktop_h, h() + t + b), w(), h());
 }
 
+Form::Impl::~Impl() {
+  if (back_buffer != 0) fl_delete_offscreen(back_buffer);
+}
+
 void Form::Impl::resize(int x, int y, int width, int height) {
   const bool new_size = width != w() || height != h();
   Fl_Double_Window::resize(x, y, width, height);
+  if (new_size && back_buffer != 0) {
+    fl_delete_offscreen(back_buffer);
+    back_buffer = 0;
+  }
   // A window manager that forced another size is asked for the design
   // size back; one that refuses keeps the window as it is, painted whole.
   if (shown() && new_size && (width != design_width || height != design_height)) {
@@ -229,29 +236,82 @@ int Form::Impl::handle(int event) {
   }
 }
 
-void Form::Impl::DrawAhead() {
-  if (drawn_ahead) return;
-  drawn_ahead = true;
-  const Fl_Offscreen frame = fl_create_offscreen(w(), h());
-  fl_begin_offscreen(frame);
-  clear_damage(FL_DAMAGE_ALL);  // sets it: the window is not shown yet
-  draw();
-  clear_damage();
-  fl_end_offscreen();
-  fl_delete_offscreen(frame);
+void Form::Impl::DecodeAhead(Fl_Group& group) {
+  for (int i = 0; i < group.children(); ++i) {
+    Fl_Widget* child = group.child(i);
+    if (auto* picture = dynamic_cast<JpegImage::Impl*>(child)) picture->Decode();
+    if (Fl_Group* inner = child->as_group()) DecodeAhead(*inner);
+  }
+}
+
+void Form::Impl::Mark(int x, int y, int width, int height) {
+  if (shown()) {
+    // A rectangle inside one marked already is copied with it: a label's
+    // old and new text, a key pressed and released in one turn of the loop.
+    const Rect r{x, y, width, height};
+    const auto inside = [](const Rect& a, const Rect& b) {
+      return a.left >= b.left && a.top >= b.top && a.left + a.width <= b.left + b.width &&
+             a.top + a.height <= b.top + b.height;
+    };
+    if (std::none_of(marked.begin(), marked.end(), [&](const Rect& m) { return inside(r, m); })) {
+      marked.erase(
+          std::remove_if(marked.begin(), marked.end(), [&](const Rect& m) { return inside(m, r); }),
+          marked.end());
+      marked.push_back(r);
+    }
+  }
+  damage(FL_DAMAGE_ALL, x, y, width, height);
 }
 
 void Form::Impl::draw() {
-  // No clip: the whole client area (the first frame, an uncovered window).
-  if (repaint_log != nullptr && shown() && fl_clip_region() == nullptr &&
-      Fl_Surface_Device::surface() == Fl_Display_Device::display_device()) {
-    repaint_log->push_back(Rect{0, 0, w(), h()});
+  if (!flushing) {  // drawn onto another surface, or straight onto the window
+    Fl_Double_Window::draw();
+    return;
   }
-  Fl_Double_Window::draw();
+  // The damaged area is the clip; none: the whole window.
+  const Fl_Region damaged = fl_clip_region();
+  const bool fresh = back_buffer == 0;
+  if (fresh) back_buffer = fl_create_offscreen(w(), h());
+  if (fresh || (damage() & ~FL_DAMAGE_EXPOSE) != 0) {
+    Fl_Region clip = nullptr;
+    if (!fresh && damaged != nullptr) {
+      clip = XCreateRegion();
+      XUnionRegion(damaged, clip, clip);
+    }
+    if (fresh) clear_damage(FL_DAMAGE_ALL);
+    fl_begin_offscreen(back_buffer);
+    fl_clip_region(clip);  // owned by the clip stack from here
+    Fl_Double_Window::draw();
+    fl_end_offscreen();
+  }
+  // Only what was marked goes to the screen: a press changes a key and the
+  // answer, far apart, and the box around both is most of the window.
+  // Whatever else came (an exposure, a redraw of it all) takes the box of
+  // the damage, clipped to it by the server.
+  if (!fresh && damaged != nullptr && damage() == FL_DAMAGE_ALL && !marked.empty()) {
+    // Each copy from a buffer that is wholly there: no exposure events.
+    XSetGraphicsExposures(fl_display, fl_gc, False);
+    for (const Rect& r : marked) {
+      fl_copy_offscreen(r.left, r.top, r.width, r.height, back_buffer, r.left, r.top);
+    }
+    XSetGraphicsExposures(fl_display, fl_gc, True);
+  } else {
+    int x = 0, y = 0, width = 0, height = 0;
+    fl_clip_box(0, 0, w(), h(), x, y, width, height);
+    fl_copy_offscreen(x, y, width, height, back_buffer, x, y);
+  }
 }
 
 void Form::Impl::flush() {
-  Fl_Double_Window::flush();
+  // FLTK 1.3's double window copies, at every flush, the whole window where
+  // the server has the DOUBLE-BUFFER extension (as Xvfb and Xorg do), and
+  // the box around all the damage where not. This one keeps its buffer
+  // itself and copies only what was marked: X server time a press is in
+  // bench/README.md.
+  flushing = true;
+  Fl_Window::flush();  // the damaged area as the clip, then draw()
+  flushing = false;
+  marked.clear();
   // Screen readers are served once the pupil has the window.
   if (!first_frame_shown) {
     first_frame_shown = true;

@@ -1,7 +1,7 @@
 // The illustration on FLTK: the header is read when the control is built,
-// the pixels at the first paint. They are decoded straight into the server's
-// pixel format and sent once into a server pixmap; every paint after that is
-// a copy on the server. No copy of the pixels stays in the program.
+// the pixels before the window is shown (or at the first paint). They are decoded straight into the
+// server's pixel format and sent once into a server pixmap; every paint after that is a copy on the
+// server. No copy of the pixels stays in the program.
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
@@ -48,14 +48,17 @@ JpegImage::Impl::~Impl() {
   if (pixmap_ != 0 && fl_display != nullptr) XFreePixmap(fl_display, pixmap_);
 }
 
-void JpegImage::Impl::draw() {
-  if (!tried_) {
-    tried_ = true;
-    if (picture_.ok && picture_.width > 0 && picture_.height > 0) {
-      pixmap_ = UploadJpeg(picture_.data, picture_.size, picture_.width, picture_.height,
-                           picture_.eighths);
-    }
+void JpegImage::Impl::Decode() {
+  if (tried_) return;
+  tried_ = true;
+  if (picture_.ok && picture_.width > 0 && picture_.height > 0) {
+    pixmap_ =
+        UploadJpeg(picture_.data, picture_.size, picture_.width, picture_.height, picture_.eighths);
   }
+}
+
+void JpegImage::Impl::draw() {
+  Decode();
   // libjpeg's scaled sizes round up: the picture may be a pixel wider than
   // the control, and is cut to it; where it is smaller, the ground shows.
   const int pw = pixmap_ != 0 ? std::min(w(), picture_.width) : 0;

@@ -62,19 +62,23 @@ struct PushButton::Impl : ButtonView {
   using ButtonView::ButtonView;
 };
 
-// Double-buffered, so that no repaint flickers.
+// Double-buffered, so that no repaint flickers: drawn into a buffer of its
+// own and copied to the screen where it was marked (see flush).
 struct Form::Impl : Fl_Double_Window {
   Impl(Form& owner, int client_width, int client_height);
+  ~Impl() override;
   int handle(int event) override;
   void draw() override;
   void flush() override;
   void resize(int x, int y, int width, int height) override;
-  // Draws the whole first frame once before the window is mapped: the
-  // fonts opened and the picture decoded while the window manager works.
-  void DrawAhead();
+  // Decodes the pictures before the window is mapped, while the window
+  // manager works: the first frame then waits for no decoding.
+  void DecodeAhead(Fl_Group& group);
   // The window manager has set the frame's extents: the frame is centred,
   // once, unless the pupil has moved the window.
   void FrameKnown();
+  // Marks a rectangle of the window (window coordinates) for repainting.
+  void Mark(int x, int y, int width, int height);
   using Fl_Window::force_position;
 
   Form& owner;
@@ -84,12 +88,10 @@ struct Form::Impl : Fl_Double_Window {
   unsigned long frame_probe = 0;   // asks the window manager for the frame
   bool frame_settled = false;      // centred by the frame, or left alone
   int placed_x = 0, placed_y = 0;  // where the client area was put
-  bool drawn_ahead = false;
   bool first_frame_shown = false;
-  // Where set, every rectangle the back end marks for repainting on the
-  // shown window is added to it, and the whole client area for a draw of
-  // all of it (the window tests read what a press repaints).
-  std::vector<Rect>* repaint_log = nullptr;
+  unsigned long back_buffer = 0;  // what the window shows, drawn off the screen
+  std::vector<Rect> marked;       // to be copied to the screen at the next flush
+  bool flushing = false;
 };
 
 struct GroupBox::Impl : Fl_Group {
@@ -131,7 +133,9 @@ struct JpegImage::Impl : Fl_Widget {
   ~Impl() override;
   // Another file or libjpeg scale: decoded at the next paint.
   void Choose(const JpegChoice& picture);
-  // The decoded picture on the server; none until the first paint.
+  // Decodes the picture and sends it to the server, once.
+  void Decode();
+  // The decoded picture on the server; none until it is decoded.
   unsigned long Pixmap() const { return pixmap_; }
 
  protected:

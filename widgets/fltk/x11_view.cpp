@@ -42,19 +42,21 @@ void NativeBounds(const Fl_Widget& widget, const Rect& r, int& x, int& y, int& w
   h = down.extent;
 }
 
-// Notes a window rectangle about to be repainted where a test asks for it.
-void Log(const Fl_Widget& widget, int x, int y, int w, int h) {
-  auto* form = dynamic_cast<Form::Impl*>(widget.top_window());
-  if (form != nullptr && form->repaint_log != nullptr && form->shown()) {
-    form->repaint_log->push_back(Rect{x, y, w, h});
+// Marks a rectangle of the widget's window for repainting.
+void Mark(Fl_Window& window, int x, int y, int w, int h) {
+  if (auto* form = dynamic_cast<Form::Impl*>(&window)) {
+    form->Mark(x, y, w, h);
+  } else {
+    window.damage(FL_DAMAGE_ALL, x, y, w, h);
   }
 }
 
 }  // namespace
 
 void Redraw(Fl_Widget& widget) {
-  Log(widget, widget.x(), widget.y(), widget.w(), widget.h());
-  widget.redraw();
+  Fl_Window* window = widget.window();
+  if (window == nullptr) return;
+  Mark(*window, widget.x(), widget.y(), widget.w(), widget.h());
 }
 
 void DamageArea(Fl_Widget& widget, const Rect& r) {
@@ -73,8 +75,7 @@ void DamageArea(Fl_Widget& widget, const Rect& r) {
     h = bottom - y;
   }
   if (w <= 0 || h <= 0) return;
-  Log(widget, x, y, w, h);
-  window->damage(FL_DAMAGE_ALL, x, y, w, h);
+  Mark(*window, x, y, w, h);
 }
 
 void PushClip(const Fl_Widget& w) {

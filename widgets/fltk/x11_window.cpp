@@ -205,12 +205,6 @@ void SetTransientFor(unsigned long window, unsigned long owner) {
   XSetTransientForHint(fl_display, window, owner);
 }
 
-}  // namespace x11
-}  // namespace widgets
-
-namespace widgets {
-namespace x11 {
-
 namespace {
 
 // A property of the root window as a list of 32-bit values.

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <vector>
 
 #include "application.h"
 #include "fonts.h"
@@ -467,7 +466,6 @@ void Form::Impl::OnPaint() {
   const RECT& box = ps.rcPaint;
   const int bw = box.right - box.left, bh = box.bottom - box.top;
   if (bw > 0 && bh > 0) {
-    if (repaint_log != nullptr) LogRegion(update);
     // Drawn off the screen and copied in one piece, so that nothing flickers.
     if (const HDC back = BackBuffer(dc, bw, bh)) {
       const int saved = SaveDC(back);
@@ -525,18 +523,6 @@ void Form::Impl::ReleaseBackBuffer() {
   back_bitmap = nullptr;
   back_saved = nullptr;
   back_size = SIZE{};
-}
-
-void Form::Impl::LogRegion(HRGN region) const {
-  const DWORD bytes = GetRegionData(region, 0, nullptr);
-  std::vector<unsigned char> data(bytes);
-  auto* rgn = reinterpret_cast<RGNDATA*>(data.data());
-  if (bytes == 0 || GetRegionData(region, bytes, rgn) != bytes) return;
-  const auto* rc = reinterpret_cast<const RECT*>(rgn->Buffer);
-  for (DWORD i = 0; i < rgn->rdh.nCount; ++i) {
-    repaint_log->push_back(
-        Rect{rc[i].left, rc[i].top, rc[i].right - rc[i].left, rc[i].bottom - rc[i].top});
-  }
 }
 
 void Form::Impl::SetHover(PushButton::Impl* button) {

@@ -102,8 +102,6 @@ struct Form::Impl {
   // Draws the whole client area into `dc` (the back buffer, or a DC of
   // WM_PRINTCLIENT).
   void PaintAll(HDC dc);
-  // Adds the region's rectangles to repaint_log.
-  void LogRegion(HRGN region) const;
   void SetHover(PushButton::Impl* button);
   // Asks where the pointer is now (after a modal box, which hides moves).
   void RefreshHover();
@@ -153,9 +151,6 @@ struct Form::Impl {
   bool down = false;                     // tracking and the pointer is over it
   PushButton::Impl* hover = nullptr;
   bool leave_requested = false;
-  // Where set, every rectangle a repaint puts on the window is added to it
-  // (the window tests read what a press repaints).
-  std::vector<Rect>* repaint_log = nullptr;
 };
 
 struct GroupBox::Impl : Item {
