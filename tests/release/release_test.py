@@ -4,6 +4,7 @@
     release_test.py sign BUILD OUT SCRATCH
     release_test.py icon PROGRAM.exe SCRATCH
     release_test.py version PROGRAM.exe PACKAGE.msi
+    release_test.py image PROGRAM.exe
 
 `sign` signs BUILD (a Windows build folder) with tools/sign.sh and
 throwaway self-signed certificates made here, as a PEM pair and as PKCS#12,
@@ -19,7 +20,11 @@ the end-to-end runs.
 in 32-bit colour, the SVG's own rendering, and the design's 16-colour one.
 
 `version` reads the program's version resources: the publisher and the
-copyright notice are the licence's, the product name is the package's.
+copyright notice are the licence's, the product name is the package's, and
+every resource is in the version block's language.
+
+`image` reads the program's PE header: the loader's and the validators'
+flags (DEP, ASLR, no SEH handlers, terminal-server aware).
 """
 
 import http.server
@@ -340,8 +345,42 @@ def version(exe, msi):
                 if strings.get(k) != v]
     check(props.get("Manufacturer") == holder,
           "the package's Manufacturer %r is not the licence's %r" % (props.get("Manufacturer"), holder))
+    # The resource directory names the version block's language (0419),
+    # for every resource.
+    languages = set(re.findall(r"--language=(\d+)", must("wrestool", "-l", exe).decode()))
+    if languages != {"1049"}:
+        problems.append("the resources' languages are %s, not 1049 alone" % sorted(languages))
     check(not problems, "; ".join(problems))
-    print("PASS %s: %s" % (os.path.basename(exe), ", ".join("%s %r" % i for i in want.items())))
+    print("PASS %s: %s, resources in 1049" % (os.path.basename(exe),
+                                              ", ".join("%s %r" % i for i in want.items())))
+
+
+# -- the image's flags --------------------------------------------------------
+
+# IMAGE_DLLCHARACTERISTICS_*: what Windows, the App Certification Kit and
+# BinSkim read in the optional header.
+IMAGE_FLAGS = [
+    ("DYNAMIC_BASE (ASLR)", 0x0040),
+    ("NX_COMPAT (DEP)", 0x0100),
+    ("NO_SEH (no structured exception handlers, in place of a SafeSEH table)", 0x0400),
+    ("TERMINAL_SERVER_AWARE (no Remote Desktop compatibility shims)", 0x8000),
+]
+
+
+def image(exe):
+    with open(exe, "rb") as f:
+        data = f.read()
+    check(data[:2] == b"MZ", "%s is not a program" % exe)
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    check(data[pe:pe + 4] == b"PE\0\0", "%s has no PE header" % exe)
+    optional = pe + 4 + 20
+    # The same offset in PE32 and PE32+ headers.
+    flags = struct.unpack_from("<H", data, optional + 70)[0]
+    missing = [name for name, bit in IMAGE_FLAGS if not flags & bit]
+    check(not missing, "%s: DllCharacteristics 0x%04x lacks %s"
+          % (os.path.basename(exe), flags, ", ".join(missing)))
+    print("PASS %s: DllCharacteristics 0x%04x: %s" % (os.path.basename(exe), flags,
+                                                      ", ".join(n for n, _ in IMAGE_FLAGS)))
 
 
 def main(argv):
@@ -354,6 +393,9 @@ def main(argv):
             return 0
         if len(argv) == 4 and argv[1] == "version":
             version(os.path.abspath(argv[2]), os.path.abspath(argv[3]))
+            return 0
+        if len(argv) == 3 and argv[1] == "image":
+            image(os.path.abspath(argv[2]))
             return 0
     except Failure as e:
         print("FAIL %s: %s" % (argv[1], e))
