@@ -33,7 +33,7 @@ import uuid
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from e2e import CLOSE, NEUTRAL, TITLE, expect_exit_0  # noqa: E402
+from e2e import CLOSE, NEUTRAL, TITLE  # noqa: E402
 from harness import Desktop, Failure, Program, check, wait_for  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -473,22 +473,56 @@ def find_program_folder(wine):
 
 
 class FromShortcut(Program):
-    """A program started as Explorer starts a shortcut (`start` opens the
-    .lnk, and waits to end with the program's status); its window is the
-    new one titled as the program's."""
+    """A program started as Explorer starts a shortcut: `start` opens the
+    .lnk and ends (it cannot wait for a program a link starts). The window
+    is the new one titled as the program's; the process, the one that owns
+    it."""
 
     def __init__(self, desktop, link, env):
         self.desktop = desktop
         self.path = link
         self.name = os.path.basename(link)
-        self.before = set(desktop.clients())
-        self.process = desktop.spawn([os.environ.get("FRACTIONS_WINE", "wine"), "start", "/wait",
-                                      "/unix", link], "shortcut", env=env)
-        self.window = None
+        before = set(desktop.clients())
+        opener = desktop.spawn([os.environ.get("FRACTIONS_WINE", "wine"), "start", "/unix", link],
+                               "shortcut", env=env)
+        try:
+            status = opener.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure("start %s still runs a minute later" % self.name)
+        check(status == 0, "start %s ended with %d: %s" % (self.name, status,
+                                                          desktop.output(opener, "err")))
 
-    def own_clients(self):
-        return [c for c in self.desktop.clients() if c not in self.before and
-                self.desktop.text_property(c, "_NET_WM_NAME") == TITLE]
+        def framed():
+            for c in desktop.clients():
+                g = desktop.geometry(c)
+                if c not in before and desktop.text_property(c, "_NET_WM_NAME") == TITLE and \
+                        g and g["mapped"] and (not desktop.sets_extents or
+                                               desktop.numbers(c, "_NET_FRAME_EXTENTS")):
+                    return c
+            return None
+        self.window = wait_for(framed, 30)
+        check(self.window, "no window titled %r appeared from %s; start said: %s"
+              % (TITLE, self.name, desktop.output(opener, "err") or "nothing"))
+        self.pid = (desktop.numbers(self.window, "_NET_WM_PID") or [None])[0]
+        check(self.pid, "the window from %s names no process" % self.name)
+        # Placed once its frame is known: let it settle before a click.
+        last = [None, 0]
+
+        def settled():
+            now = self.origin()
+            last[1] = last[1] + 1 if now == last[0] else 0
+            last[0] = now
+            return last[1] >= 4
+        wait_for(settled, 10)
+
+    def ended(self, timeout=10):
+        def gone():
+            try:
+                os.kill(self.pid, 0)
+            except ProcessLookupError:
+                return True
+            return False
+        return wait_for(gone, timeout)
 
 
 def ansi_code_page(wine):
@@ -529,11 +563,16 @@ def check_installed(wine, msi, version, desktop_shortcuts, artifacts, start_prog
         if start_programs:
             # The installed program, started from its shortcut.
             app = FromShortcut(wine.desktop, os.path.join(menus[0], name + ".lnk"), wine.env)
-            app.wait_for_window()
+            with open("/proc/%d/cmdline" % app.pid, "rb") as f:
+                command = f.read().decode("utf-8", "replace").split("\0")
+            check(any(os.path.basename(c.replace("\\", "/")) == exe and FOLDER in c
+                      for c in command),
+                  "%s.lnk started %s, not the installed %s" % (name, command, exe))
             app.move(*NEUTRAL)
             wine.desktop.screenshot(app.window).save(os.path.join(artifacts, "installed-" + exe))
             app.click(*CLOSE)
-            expect_exit_0(app, "Закрыть in %s started from %s.lnk" % (exe, name))
+            check(app.ended(), "Закрыть in %s started from %s.lnk: still running 10 s later"
+                  % (exe, name))
 
     on_desktop = sorted(f for d in desktop_folders(wine) for f in os.listdir(d)
                         if f[:-4] in SHORTCUTS)
