@@ -5,8 +5,10 @@
     msi.py install PACKAGE.msi REBUILT.msi OLD.msi NEW.msi ARTIFACT_DIR
 
 `tables` reads the package's tables with msiinfo: what an install cannot
-show (no custom action, no code of ours run at install, the code page, the
-properties a policy sets, the package code made from the package's bytes).
+show (no code of ours run at install: no custom action but two property
+settings; the code page, the properties a policy sets, the rules Windows
+Installer's validation checks for a per-machine package, the package code
+made from the package's bytes).
 
 `install` works the packages under Wine, in a prefix of its own made for the
 run, with a Western code page for programs that are not Unicode: a silent
