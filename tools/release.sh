@@ -12,7 +12,11 @@
 # (tools/sign.sh: the .msi is made again from the signed exes, then signed);
 # its options, or its FRACTIONS_SIGN_* environment, are taken here too:
 #   tools/release.sh [--pkcs12 FILE | --cert FILE --key FILE] [--pass-file FILE]
-#                    [--timestamp URL]
+#                    (--timestamp URL | --no-timestamp) [--ca-file FILE]
+# The certificate is checked before the long builds: an expired one, or one
+# not for code signing, is refused at once. A passphrase in the environment
+# (FRACTIONS_SIGN_PASS) goes into a file only this user reads and leaves the
+# environment, so that no test or build run here has it.
 # Without a certificate the release is unsigned, and says so.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -21,16 +25,26 @@ cd "$ROOT"
 sign_options=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --pkcs12 | --cert | --key | --pass-file | --timestamp)
+    --pkcs12 | --cert | --key | --pass-file | --timestamp | --ca-file)
       [ $# -ge 2 ] || { echo "release.sh: $1 needs a value" >&2; exit 2; }
       # Relative paths are the caller's, not the tree's.
       value=$2
       [ "$1" = --timestamp ] || value=$(realpath -- "$2")
       sign_options+=("$1" "$value")
       shift 2 ;;
+    --no-timestamp) sign_options+=("$1"); shift ;;
     *) echo "release.sh: unknown argument $1 (see the comment at the top)" >&2; exit 2 ;;
   esac
 done
+if [ -n "${FRACTIONS_SIGN_PASS+set}" ]; then
+  if [ -z "${FRACTIONS_SIGN_PASS_FILE:-}" ] && [[ " ${sign_options[*]} " != *" --pass-file "* ]]; then
+    pass_dir=$(mktemp -d)
+    trap 'rm -rf "$pass_dir"' EXIT
+    (umask 077 && printf '%s\n' "$FRACTIONS_SIGN_PASS" >"$pass_dir/pass")
+    sign_options+=(--pass-file "$pass_dir/pass")
+  fi
+  unset FRACTIONS_SIGN_PASS
+fi
 signed=0
 if [ ${#sign_options[@]} -gt 0 ] || [ -n "${FRACTIONS_SIGN_PKCS12:-}${FRACTIONS_SIGN_CERT:-}" ]; then
   signed=1

@@ -2,20 +2,24 @@
 """Checks of the Windows Installer package.
 
     msi.py tables PACKAGE.msi VERSION
-    msi.py install PACKAGE.msi OLD.msi NEW.msi ARTIFACT_DIR
+    msi.py install PACKAGE.msi REBUILT.msi OLD.msi NEW.msi ARTIFACT_DIR
 
 `tables` reads the package's tables with msiinfo: what an install cannot
-show (no custom action, no code of ours run at install, the code page, the
-properties a policy sets, the package code made from the package's bytes).
+show (no code of ours run at install: no custom action but two property
+settings; the code page, the properties a policy sets, the rules Windows
+Installer's validation checks for a per-machine package, the package code
+made from the package's bytes).
 
 `install` works the packages under Wine, in a prefix of its own made for the
-run: a silent install of PACKAGE (files, Start-menu shortcuts and their
-targets, the uninstall entry, an installed program started from its
-shortcut's target), a silent removal; then OLD (numbered 1.0.0, with desktop
-shortcuts asked for), NEW (1.0.1, the same asked for) over it as a major
-upgrade, the downgrade to OLD refused (silently, and with its message box),
-and NEW removed. Each removal must leave no file, folder, shortcut or
-registry key of the package behind.
+run, with a Western code page for programs that are not Unicode: a silent
+install of PACKAGE (files, Start-menu shortcuts and their targets, the
+uninstall entry, each program started from its Start-menu shortcut), then
+REBUILT over it (another build of the same version, the signed one: it
+replaces PACKAGE, its programs installed, one uninstall entry), a silent
+removal; then OLD (numbered 1.0.0, with desktop shortcuts asked for), NEW
+(1.0.1, the same asked for) over it as a major upgrade, the downgrade to OLD
+refused (silently, and with its message box), and NEW removed. Each removal
+must leave no file, folder, shortcut or registry key of the package behind.
 """
 
 import glob
@@ -31,20 +35,32 @@ import uuid
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from e2e import CLOSE, TITLE, expect_exit_0, start  # noqa: E402
-from harness import Desktop, Failure, check, wait_for  # noqa: E402
+from e2e import CLOSE, NEUTRAL, TITLE  # noqa: E402
+from harness import Desktop, Failure, Program, check, wait_for  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 NAME = "Обыкновенные дроби"
+# The install folder's name, ASCII: admins' scripts and a Western code page
+# read it.
+FOLDER = "Fractions Drill"
 PUBLISHER = "The fractions drill developers"
 UPGRADE_CODE = "{8E2B1F6C-5A3D-4C07-9B1E-2D4F6A8C0E31}"
 SHORTCUTS = {"Сложение дробей": "fractadd.exe", "Вычитание дробей": "fractsub.exe"}
 FILES = ("fractadd.exe", "fractsub.exe", "README.txt", "LICENSE.txt")
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
-# The per-user key whose values keep the shortcut components, one a component.
+# The per-machine key whose values keep the shortcut components, one a
+# component.
 SHORTCUT_KEY = r"Software\fractions-drill"
 SHORTCUT_VALUES = {"menu": "StartMenuShortcuts", "desktop": "DesktopShortcuts"}
-HKCU = "1"  # the Registry table's Root for HKEY_CURRENT_USER
+HKMU = "-1"  # the Registry table's Root: HKLM in a per-machine install
+# The only custom actions: property settings (type 51, no code run), each
+# giving Programs and Features a folder known once costed.
+PROPERTY_SETTINGS = {"SetInstallLocation": ("ARPINSTALLLOCATION", "[INSTALLDIR]"),
+                     "SetHelpLink": ("ARPHELPLINK", "[INSTALLDIR]README.txt")}
+msidbCustomActionTypeProperty = 51
+msidbUpgradeAttributesOnlyDetect = 2
+msidbUpgradeAttributesVersionMinInclusive = 256
+msidbUpgradeAttributesVersionMaxInclusive = 512
 ERROR_INSTALL_FAILURE = 1603
 
 
@@ -75,9 +91,13 @@ def tables(msi, version):
 
     names = subprocess.run(["msiinfo", "tables", msi], capture_output=True, text=True,
                            check=True).stdout.split()
-    # No code of ours runs at install: no custom action, no DLL or program
-    # stored in the package, nothing but the cabinet and the icon as streams.
-    expect(table(msi, "CustomAction") == [], "custom actions: %s" % table(msi, "CustomAction"))
+    # No code of ours runs at install: no custom action but the property
+    # settings, no DLL or program stored in the package, nothing but the
+    # cabinet and the icon as streams.
+    custom = {row["Action"]: (int(row["Type"]), row["Source"], row["Target"])
+              for row in table(msi, "CustomAction")}
+    expect(custom == {a: (msidbCustomActionTypeProperty,) + v for a, v in PROPERTY_SETTINGS.items()},
+           "custom actions: %s" % custom)
     expect(table(msi, "Binary") == [], "Binary table: %s" % table(msi, "Binary"))
     streams = subprocess.run(["msiinfo", "streams", msi], capture_output=True, text=True,
                              check=True).stdout.split()
@@ -86,9 +106,9 @@ def tables(msi, version):
            "streams: %s" % streams)
     for sequence in ("InstallExecuteSequence", "InstallUISequence", "AdminExecuteSequence"):
         if sequence in names:
-            custom = [row["Action"] for row in table(msi, sequence)
-                      if row["Action"] not in STANDARD_ACTIONS]
-            expect(not custom, "%s has actions of its own: %s" % (sequence, custom))
+            own = [row["Action"] for row in table(msi, sequence)
+                   if row["Action"] not in STANDARD_ACTIONS | set(PROPERTY_SETTINGS)]
+            expect(not own, "%s has actions of its own: %s" % (sequence, own))
     for name in ("ServiceInstall", "ServiceControl"):
         expect(name not in names or table(msi, name) == [],
                "%s: %s" % (name, table(msi, name)))
@@ -132,10 +152,12 @@ def tables(msi, version):
         expect(key and owner == name, "component %s has the key path %r (%s)"
                % (name, key, "registry" if in_registry else "file"))
     # A shortcut cannot be one: each shortcut component is kept by a value of
-    # its own under HKCU, and the registry holds nothing else of ours.
+    # its own under HKMU, and the registry holds nothing else of ours. No
+    # value of a per-machine package goes to the installing user's hive
+    # (ICE57): installed as SYSTEM, no pupil would have it.
     with_shortcuts = {row["Component_"] for row in table(msi, "Shortcut")}
     expect(with_shortcuts == set(SHORTCUT_VALUES), "shortcut components: %s" % with_shortcuts)
-    want = {(HKCU, SHORTCUT_KEY, value, "#1", c) for c, value in SHORTCUT_VALUES.items()}
+    want = {(HKMU, SHORTCUT_KEY, value, "#1", c) for c, value in SHORTCUT_VALUES.items()}
     got = {(row["Root"], row["Key"], row["Name"], row["Value"], row["Component_"])
            for row in registry.values()}
     expect(got == want, "registry values: %s, expected %s" % (sorted(got), sorted(want)))
@@ -144,15 +166,29 @@ def tables(msi, version):
         expect(registry.get(key, {}).get("Component_") == c,
                "component %s is not kept by its registry value: %r" % (c, key))
 
+    # The install folder in ASCII, the Start-menu folder in Russian.
     dirs = {row["Directory"]: row for row in table(msi, "Directory")}
-    for key, parent in (("INSTALLDIR", "ProgramFilesFolder"), ("MENUDIR", "ProgramMenuFolder")):
+    for key, parent, name in (("INSTALLDIR", "ProgramFilesFolder", FOLDER),
+                              ("MenuDir", "ProgramMenuFolder", NAME)):
         row = dirs.get(key, {})
         expect(row.get("Directory_Parent") == parent and
-               row.get("DefaultDir", "").split("|")[-1] == NAME,
-               "folder %s: %s" % (key, row))
+               row.get("DefaultDir", "").split("|")[-1] == name,
+               "folder %s: %s, expected %r" % (key, row, name))
+    expect(all(ord(c) < 0x80 for c in dirs.get("INSTALLDIR", {}).get("DefaultDir", "?")),
+           "the install folder's name is not ASCII: %r" % dirs.get("INSTALLDIR"))
+    # A folder of ours in the user's profile folders has a private
+    # (mixed-case) property, which no command line sets (ICE90).
+    profile = {"ProgramMenuFolder", "DesktopFolder", "StartMenuFolder", "AppDataFolder"}
+
+    def in_profile(d):
+        parent = dirs.get(d, {}).get("Directory_Parent")
+        return bool(parent) and (parent in profile or in_profile(parent))
+    public = [d for d in dirs if in_profile(d) and d == d.upper()]
+    expect(not public, "folders under the Start menu or the desktop with public properties: %s"
+           % public)
 
     shortcuts = table(msi, "Shortcut")
-    for place in ("MENUDIR", "DesktopFolder"):
+    for place in ("MenuDir", "DesktopFolder"):
         got = {row["Name"].split("|")[-1]: row["Target"] for row in shortcuts
                if row["Directory_"] == place}
         expect(got == {n: "[INSTALLDIR]" + exe for n, exe in SHORTCUTS.items()},
@@ -169,18 +205,41 @@ def tables(msi, version):
     expect(all(row["Language"] == "1049" for row in files.values() if row["Version"]),
            "versioned files without the language 1049: %s"
            % [row for row in files.values() if row["Version"] and row["Language"] != "1049"])
+    # File hashes are for unversioned files alone; those have theirs.
+    hashed = {row["File_"] for row in table(msi, "MsiFileHash")}
+    versioned = {row["File"] for row in files.values() if row["Version"]}
+    expect(not hashed & versioned, "MsiFileHash rows for versioned files: %s"
+           % sorted(hashed & versioned))
+    expect(hashed == {row["File"] for row in files.values()} - versioned,
+           "MsiFileHash rows: %s" % sorted(hashed))
 
-    # A major upgrade: older versions found and removed, newer ones refuse us.
-    upgrades = table(msi, "Upgrade")
-    expect(all(row["UpgradeCode"].upper() == UPGRADE_CODE for row in upgrades) and
-           {row["ActionProperty"] for row in upgrades} ==
-           {"WIX_UPGRADE_DETECTED", "WIX_DOWNGRADE_DETECTED"}, "Upgrade table: %s" % upgrades)
+    # A major upgrade: older versions and other builds of this one found and
+    # removed, newer ones refuse us.
+    upgrades = {row["ActionProperty"]: row for row in table(msi, "Upgrade")}
+    expect(all(row["UpgradeCode"].upper() == UPGRADE_CODE for row in upgrades.values()) and
+           set(upgrades) == {"WIX_UPGRADE_DETECTED", "WIX_DOWNGRADE_DETECTED"},
+           "Upgrade table: %s" % upgrades)
+    older = upgrades.get("WIX_UPGRADE_DETECTED", {})
+    attributes = int(older.get("Attributes") or 0)
+    expect(older.get("VersionMax") == version and attributes & msidbUpgradeAttributesVersionMaxInclusive
+           and not attributes & msidbUpgradeAttributesOnlyDetect,
+           "the upgrade does not take version %s itself in: %s" % (version, older))
+    newer = upgrades.get("WIX_DOWNGRADE_DETECTED", {})
+    attributes = int(newer.get("Attributes") or 0)
+    expect(newer.get("VersionMin") == version and attributes & msidbUpgradeAttributesOnlyDetect
+           and not attributes & msidbUpgradeAttributesVersionMinInclusive,
+           "the refusal is not of newer versions alone: %s" % newer)
     launch = {row["Condition"]: row["Description"] for row in table(msi, "LaunchCondition")}
     message = launch.get("NOT WIX_DOWNGRADE_DETECTED", "")
     expect("более новая версия" in message and "newer version" in message,
            "downgrade message: %r" % message)
-    actions = [row["Action"] for row in table(msi, "InstallExecuteSequence")]
-    expect("RemoveExistingProducts" in actions, "no RemoveExistingProducts in the sequence")
+    sequence = {row["Action"]: int(row["Sequence"]) for row in table(msi, "InstallExecuteSequence")}
+    expect("RemoveExistingProducts" in sequence, "no RemoveExistingProducts in the sequence")
+    # The folders are known after CostFinalize; RegisterProduct writes them.
+    for action in PROPERTY_SETTINGS:
+        expect(sequence.get("CostFinalize", 0) < sequence.get(action, 0) <
+               sequence.get("RegisterProduct", 0),
+               "%s is not between CostFinalize and RegisterProduct: %s" % (action, sequence))
 
     info = summary(msi)
     expect(info.get("Template") == "Intel;1049", "summary template %r" % info.get("Template"))
@@ -369,12 +428,13 @@ class Wine:
                                                else None)
         return entries
 
-    def registry_text(self):
-        """The prefix's registry files, once the server has written them."""
+    def registry_text(self, names=("system.reg", "user.reg", "userdef.reg")):
+        """The prefix's registry files (HKLM's is system.reg, the user's
+        user.reg), once the server has written them."""
         subprocess.run(["wineserver", "--kill"], env=self.env, capture_output=True)
         subprocess.run(["wineserver", "--wait"], env=self.env, capture_output=True)
         text = ""
-        for name in ("system.reg", "user.reg", "userdef.reg"):
+        for name in names:
             with open(os.path.join(self.prefix, name), encoding="utf-8", errors="replace") as f:
                 text += f.read()
         subprocess.run(["wineserver", "--persistent"], env=self.env, check=True)
@@ -409,9 +469,67 @@ def desktop_folders(wine):
 
 
 def find_program_folder(wine):
-    found = glob.glob(os.path.join(wine.drive, "Program Files*", NAME))
-    check(len(found) == 1, "the program folder %r: found %s" % (NAME, found))
+    found = glob.glob(os.path.join(wine.drive, "Program Files*", FOLDER))
+    check(len(found) == 1, "the program folder %r: found %s" % (FOLDER, found))
     return found[0]
+
+
+class FromShortcut(Program):
+    """A program started as Explorer starts a shortcut: `start` opens the
+    .lnk and ends (it cannot wait for a program a link starts). The window
+    is the new one titled as the program's; the process, the one that owns
+    it."""
+
+    def __init__(self, desktop, link, env):
+        self.desktop = desktop
+        self.path = link
+        self.name = os.path.basename(link)
+        before = set(desktop.clients())
+        opener = desktop.spawn([os.environ.get("FRACTIONS_WINE", "wine"), "start", "/unix", link],
+                               "shortcut", env=env)
+        try:
+            status = opener.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure("start %s still runs a minute later" % self.name)
+        check(status == 0, "start %s ended with %d: %s" % (self.name, status,
+                                                          desktop.output(opener, "err")))
+
+        def framed():
+            for c in desktop.clients():
+                g = desktop.geometry(c)
+                if c not in before and desktop.text_property(c, "_NET_WM_NAME") == TITLE and \
+                        g and g["mapped"] and (not desktop.sets_extents or
+                                               desktop.numbers(c, "_NET_FRAME_EXTENTS")):
+                    return c
+            return None
+        self.window = wait_for(framed, 30)
+        check(self.window, "no window titled %r appeared from %s; start said: %s"
+              % (TITLE, self.name, desktop.output(opener, "err") or "nothing"))
+        self.pid = (desktop.numbers(self.window, "_NET_WM_PID") or [None])[0]
+        check(self.pid, "the window from %s names no process" % self.name)
+        # Placed once its frame is known: let it settle before a click.
+        last = [None, 0]
+
+        def settled():
+            now = self.origin()
+            last[1] = last[1] + 1 if now == last[0] else 0
+            last[0] = now
+            return last[1] >= 4
+        wait_for(settled, 10)
+
+    def ended(self, timeout=10):
+        def gone():
+            try:
+                os.kill(self.pid, 0)
+            except ProcessLookupError:
+                return True
+            return False
+        return wait_for(gone, timeout)
+
+
+def ansi_code_page(wine):
+    found = re.search(r'^"ACP"="(\d+)"$', wine.registry_text(("system.reg",)), re.M)
+    return found.group(1) if found else None
 
 
 def product_code(msi):
@@ -445,13 +563,18 @@ def check_installed(wine, msi, version, desktop_shortcuts, artifacts, start_prog
               os.path.isfile(wine.unix(link["icon"])),
               "%s.lnk has the icon %r" % (name, link.get("icon")))
         if start_programs:
-            # The installed program, started as the shortcut starts it.
-            app = start(wine.desktop, link["target"], env=wine.env)
-            title = wine.desktop.text_property(app.window, "_NET_WM_NAME")
-            check(title == TITLE, "%s from its shortcut: the window is titled %r" % (exe, title))
+            # The installed program, started from its shortcut.
+            app = FromShortcut(wine.desktop, os.path.join(menus[0], name + ".lnk"), wine.env)
+            with open("/proc/%d/cmdline" % app.pid, "rb") as f:
+                command = f.read().decode("utf-8", "replace").split("\0")
+            check(any(os.path.basename(c.replace("\\", "/")) == exe and FOLDER in c
+                      for c in command),
+                  "%s.lnk started %s, not the installed %s" % (name, command, exe))
+            app.move(*NEUTRAL)
             wine.desktop.screenshot(app.window).save(os.path.join(artifacts, "installed-" + exe))
             app.click(*CLOSE)
-            expect_exit_0(app, "Закрыть in the installed " + exe)
+            check(app.ended(), "Закрыть in %s started from %s.lnk: still running 10 s later"
+                  % (exe, name))
 
     on_desktop = sorted(f for d in desktop_folders(wine) for f in os.listdir(d)
                         if f[:-4] in SHORTCUTS)
@@ -464,17 +587,24 @@ def check_installed(wine, msi, version, desktop_shortcuts, artifacts, start_prog
     check(list(entries) == [code], "uninstall entries named %r: %s (expected %s only)"
           % (NAME, sorted(entries), code))
     entry = entries[code]
-    for key, value in (("DisplayVersion", version), ("Publisher", PUBLISHER), ("NoModify", 1)):
+    # The install folder with its closing backslash, as reg export escapes it.
+    location = "C:\\%s\\" % os.path.relpath(folder, wine.drive).replace("/", "\\")
+    for key, value in (("DisplayVersion", version), ("Publisher", PUBLISHER), ("NoModify", 1),
+                       ("InstallLocation", location), ("HelpLink", location + "README.txt")):
+        value = value.replace("\\", "\\\\") if isinstance(value, str) else value
         check(entry.get(key) == value, "the uninstall entry's %s is %r, not %r"
               % (key, entry.get(key), value))
     # The entry's icon is the product's, kept by Windows Installer itself.
     registry = wine.registry_text()
-    # The installing user's values that keep the shortcut components.
-    values = re.search(r"^\[%s\][^\[]*" % re.escape(SHORTCUT_KEY.replace("\\", "\\\\")),
-                       registry, re.M)
+    # The machine's values that keep the shortcut components; none in the
+    # installing user's hive.
+    key = r"^\[%s\][^\[]*" % re.escape(SHORTCUT_KEY.replace("\\", "\\\\"))
+    values = re.search(key, wine.registry_text(("system.reg",)), re.M)
     kept = set(re.findall(r'^"(\w+)"=dword:00000001$', values.group(0), re.M)) if values else set()
     want = {SHORTCUT_VALUES["menu"]} | ({SHORTCUT_VALUES["desktop"]} if desktop_shortcuts else set())
-    check(kept == want, "HKCU\\%s holds %s, expected %s" % (SHORTCUT_KEY, sorted(kept), sorted(want)))
+    check(kept == want, "HKLM\\%s holds %s, expected %s" % (SHORTCUT_KEY, sorted(kept), sorted(want)))
+    check(not re.search(key, wine.registry_text(("user.reg",)), re.M),
+          "the installing user's hive has HKCU\\%s" % SHORTCUT_KEY)
     product = re.search(r"\[Software\\\\Classes\\\\Installer\\\\Products\\\\%s\][^\[]*"
                         % packed(code), registry)
     icon = re.search(r'^"ProductIcon"="(.*)"$', product.group(0) if product else "", re.M)
@@ -483,7 +613,7 @@ def check_installed(wine, msi, version, desktop_shortcuts, artifacts, start_prog
 
 
 def check_removed(wine, codes, what):
-    left = glob.glob(os.path.join(wine.drive, "Program Files*", NAME))
+    left = glob.glob(os.path.join(wine.drive, "Program Files*", FOLDER))
     left += [m for m in menu_folders(wine) if os.path.exists(m)]
     left += [os.path.join(d, f) for d in desktop_folders(wine) for f in os.listdir(d)
              if f[:-4] in SHORTCUTS]
@@ -519,20 +649,43 @@ def refusal_box(wine, old, artifacts):
           "not %d" % (status, ERROR_INSTALL_FAILURE & 0xFF))
 
 
-def install(msi, old, new, artifacts):
-    for package in (msi, old, new):
+def install(msi, rebuilt, old, new, artifacts):
+    for package in (msi, rebuilt, old, new):
         check(os.path.isfile(package), "no package %s" % package)
     with Desktop(artifacts) as d:
         wine = Wine(d, artifacts)
         try:
+            # As on a Windows set up for a Western language.
+            check(ansi_code_page(wine) == "1252",
+                  "the prefix's code page is %s, not 1252" % ansi_code_page(wine))
             version = summary(msi)["Subject"].split()[-1]
             status, _ = wine.msiexec("/i", msi, "install.log")
             # 0, not 3010: no reboot needed either.
             check(status == 0, "msiexec /i %s /qn ended with %d" % (os.path.basename(msi), status))
             check_installed(wine, msi, version, False, artifacts, start_programs=True)
-            status, _ = wine.msiexec("/x", msi, "remove.log")
+
+            # Another build of the same version (a signed release over a test
+            # build) replaces it: its own product, its programs, one entry.
+            check(summary(rebuilt)["Subject"] == summary(msi)["Subject"],
+                  "the rebuilt package is of another version: %s" % summary(rebuilt)["Subject"])
+            check(product_code(rebuilt) != product_code(msi),
+                  "two builds of other content have one product code")
+            status, _ = wine.msiexec("/i", rebuilt, "install-rebuilt.log")
+            check(status == 0, "installing the rebuilt %s over the first ended with %d"
+                  % (os.path.basename(rebuilt), status))
+            check_installed(wine, rebuilt, version, False, artifacts)
+            folder = find_program_folder(wine)
+            for exe in ("fractadd.exe", "fractsub.exe"):
+                with open(os.path.join(folder, exe), "rb") as f, \
+                        open(os.path.join(os.path.dirname(rebuilt), exe), "rb") as g:
+                    check(f.read() == g.read(), "the installed %s is not the rebuilt one" % exe)
+            registry = wine.registry_text().upper()
+            first = product_code(msi)
+            check(not [m for m in (first.strip("{}"), packed(first)) if m.upper() in registry],
+                  "after the rebuilt package the registry still names the first's product code")
+            status, _ = wine.msiexec("/x", rebuilt, "remove.log")
             check(status == 0, "msiexec /x /qn ended with %d" % status)
-            check_removed(wine, [product_code(msi)], "the removal")
+            check_removed(wine, [product_code(msi), product_code(rebuilt)], "the removal")
 
             # 1.0.0 with desktop shortcuts, then 1.0.1 over it, asked for the
             # same: one entry, the new files, and no trace of the old product.
@@ -577,13 +730,13 @@ def main(argv):
             package_code_from_contents(argv[2], scratch)
             print("PASS tables of %s (package code %s)" % (os.path.basename(argv[2]), code))
             return 0
-        if len(argv) == 6 and argv[1] == "install":
-            artifacts = os.path.abspath(argv[5])
+        if len(argv) == 7 and argv[1] == "install":
+            artifacts = os.path.abspath(argv[6])
             shutil.rmtree(artifacts, ignore_errors=True)
             os.makedirs(artifacts)
-            install(*(os.path.abspath(a) for a in argv[2:5]), artifacts)
-            print("PASS install, upgrade, refused downgrade and removal of %s"
-                  % os.path.basename(argv[2]))
+            install(*(os.path.abspath(a) for a in argv[2:6]), artifacts)
+            print("PASS install, start from the Start menu, the same version rebuilt over it, "
+                  "upgrade, refused downgrade and removal of %s" % os.path.basename(argv[2]))
             return 0
     except Failure as e:
         print("FAIL %s: %s" % (argv[1], e))

@@ -8,6 +8,11 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/app/fractions.rc PROPERTIES OB
 function(fractions_program_resources program)
   target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/app/fractions.rc)
   set_target_properties(${program} PROPERTIES WIN32_EXECUTABLE ON)
+  # Remote Desktop hosts apply no compatibility shims to a terminal-server
+  # aware program; and with no frame-based exception handler anywhere in it
+  # (C++ unwinds by DWARF tables), the image says so, as the Windows App
+  # Certification Kit and BinSkim ask of an image without a SafeSEH table.
+  target_link_options(${program} PRIVATE -Wl,--tsaware -Wl,--no-seh)
   target_include_directories(${program} PRIVATE ${PROJECT_BINARY_DIR}/app
     ${PROJECT_SOURCE_DIR}/app ${PROJECT_BINARY_DIR}/art)
   add_dependencies(${program} mainicon)
