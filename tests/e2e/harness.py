@@ -327,8 +327,61 @@ class Desktop:
         # events come from; the server announces a new keymap and openbox
         # (and other managers) drop and re-take their key grabs, so a
         # shortcut typed right then reaches the focused window instead.
-        # Spend that first key now, before any window of the program exists.
+        # Spend that first key now, before any window of the program exists,
+        # and wait until the manager has taken its grabs again.
         self.tool("xdotool", "key", "shift")
+        check(self.wm_round_trip(), "%s did not answer a frame request on %s"
+              % (self.wm, self.display))
+
+    def wm_round_trip(self):
+        """Asks the window manager the extents of a frame for a new window and
+        waits for its answer: it handles its events in order, so by then it
+        has handled every event the server sent it before the question. True
+        at once where the manager does not answer it: fluxbox names it in
+        _NET_SUPPORTED but answers no window it has not mapped, and the
+        quiet manager never answers at all."""
+        if (self.wm in ("fluxbox", "quiet")
+                or "_NET_REQUEST_FRAME_EXTENTS" not in self.xprop_root("_NET_SUPPORTED")):
+            return True
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                            ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                        ("pad", ctypes.c_long * 12)]
+
+        display = x11.XOpenDisplay(self.display.encode())
+        check(display, "cannot open display %s" % self.display)
+        try:
+            root = x11.XDefaultRootWindow(display)
+            probe = x11.XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0)
+            event = ClientMessage(type=33, send_event=1, display=display, window=probe, format=32,
+                                  message_type=x11.XInternAtom(
+                                      display, b"_NET_REQUEST_FRAME_EXTENTS", 0))
+            substructure = (1 << 19) | (1 << 20)  # redirect and notify
+            x11.XSendEvent(display, root, 0, substructure, ctypes.byref(event))
+            x11.XSync(display, 0)
+            answered = wait_for(lambda: "=" in self.run(
+                "xprop", "-id", "0x%x" % probe, "_NET_FRAME_EXTENTS")[1], 10)
+        finally:
+            x11.XCloseDisplay(display)
+        return answered
 
     def _xfwm4_started(self):
         """xfwm4 names itself on the check window before it has taken the
